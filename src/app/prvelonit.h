@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/form.h"
+#include "ui_prvelonit.h"
+
+#include <QStringList>
+#include <string>
+
+// The posting window: books to accounting the daily cash sales of a point of sale for a period
+// and an invoice prefix. Its controls are the members that the window description declares.
+class Tfparvelo : public platform::Form, public Ui::Tfparvelo {
+    Q_OBJECT
+public:
+    explicit Tfparvelo(QWidget* parent = nullptr);
+
+    // The product's installation directory, as the registry holds it.
+    std::string diraplicacion();
+
+public slots:
+    void SpeedButton3Click();
+    void FormCreate();
+    void FormClose(platform::CloseAction& Action);
+    void FormKeyDown(std::uint16_t& Key, platform::ShiftState Shift);
+    void SpeedButton2Click();
+    void CiaExit();
+
+private:
+    QStringList Lista; // the server entries, one per line of the server list file
+};
+
+// The single window of the program.
+extern Tfparvelo* fparvelo;
