@@ -1,0 +1,9 @@
+#include "edit.h"
+
+namespace platform {
+
+Edit::Edit(QWidget* parent) : QLineEdit(parent)
+{
+}
+
+} // namespace platform
