@@ -5,8 +5,12 @@
 namespace platform {
 
 // A one-line text field that raises OnExit when another control of the same window takes the
-// focus from it: Tab, Shift+Tab, or a click on a control that takes the focus. Switching to
-// another application or opening a popup or a message box is no exit.
+// focus from it: Tab, Shift+Tab, a click on a control that takes the focus, or a move made by
+// code. The focus going nowhere (the window losing its activation) or to another window (a popup,
+// a message box, another top-level window) is no exit, and neither is its coming back.
+//
+// OnExit runs once the other control holds the focus, so a handler that moves the focus on
+// decides where it ends.
 class Edit : public QLineEdit {
     Q_OBJECT
 public:
@@ -14,6 +18,9 @@ public:
 
 signals:
     void OnExit();
+
+private:
+    void focusMoved(QWidget* from, QWidget* to);
 };
 
 } // namespace platform
