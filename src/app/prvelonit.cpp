@@ -1,5 +1,12 @@
 #include "prvelonit.h"
 
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+#include <cstdint>
+
 Tfparvelo* fparvelo = nullptr;
 
 Tfparvelo::Tfparvelo(QWidget* parent) : platform::Form(parent)
@@ -13,6 +20,38 @@ void Tfparvelo::SpeedButton3Click()
 
 void Tfparvelo::FormCreate()
 {
+    Lista.clear();
+    const std::string NomArch = diraplicacion() + "\\SERVIDORES.cfg";
+    const int Arch = platform::FileOpen(NomArch);
+    if (Arch > 0) {
+        const std::int64_t Long = platform::FileSeek(Arch, 0, 2);
+        platform::FileSeek(Arch, 0, 0);
+        // The line gathered so far. It keeps a line of any length whole: the format allows 255
+        // bytes, and a longer line is neither cut nor allowed to overrun.
+        std::string Dato;
+        char Buffer = 0;
+        for (std::int64_t i = 0; i < Long; ++i) {
+            // A file that ends early (cut short while being read) gives no more lines.
+            if (platform::FileRead(Arch, &Buffer, 1) < 1)
+                break;
+            if (Buffer == '\r' || Buffer == '\n') {
+                Lista.push_back(Dato.substr(0, Dato.find('\0')));
+                Dato.clear();
+                // A CR takes the byte after it along, whatever it is.
+                if (Buffer == '\r') {
+                    platform::FileRead(Arch, &Buffer, 1);
+                    ++i;
+                }
+            } else {
+                Dato += Buffer;
+            }
+        }
+        platform::FileClose(Arch);
+    }
+    Servidor->clear();
+    for (const std::string& Entrada : Lista)
+        Servidor->addItem(platform::fromAnsi(Entrada));
+    Servidor->setCurrentIndex(0);
 }
 
 void Tfparvelo::FormClose(platform::CloseAction& Action)
@@ -33,7 +72,15 @@ void Tfparvelo::SpeedButton2Click()
 
 std::string Tfparvelo::diraplicacion()
 {
-    return {};
+    std::string Result;
+    platform::TRegistry Reg(platform::KEY_READ);
+    Reg.SetRootKey(platform::HKEY_LOCAL_MACHINE);
+    if (Reg.OpenKey("\\Software\\Talvek\\Brontel2018"))
+        Result = Reg.ReadString("Directorio");
+    else
+        platform::ShowMessage(
+            "No se encontr\xF3 la Clave HKEY_LOCAL_MACHINE\\Software\\Talvek\\Brontel2018\\Directorio");
+    return Result;
 }
 
 void Tfparvelo::CiaExit()

@@ -3,8 +3,8 @@
 #include "platform/form.h"
 #include "ui_prvelonit.h"
 
-#include <QStringList>
 #include <string>
+#include <vector>
 
 // The posting window: books to accounting the daily cash sales of a point of sale for a period
 // and an invoice prefix. Its controls are the members that the window description declares.
@@ -25,7 +25,8 @@ public slots:
     void CiaExit();
 
 private:
-    QStringList Lista; // the server entries, one per line of the server list file
+    // The server entries, one per line of the server list file, as its Windows-1252 bytes.
+    std::vector<std::string> Lista;
 };
 
 // The single window of the program.

@@ -1,0 +1,183 @@
+// The server list: what the posting window's start-up makes of SERVIDORES.cfg in the
+// installation folder, seen on the items and the selection of the server combo box.
+#include "installation.h"
+
+#include "platform/text.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Entries = QList<QByteArray>;
+
+namespace {
+
+// The server entries as bytes, as the rest of the system reads them back.
+Entries itemsOf(const QComboBox* combo)
+{
+    Entries items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(QByteArray::fromStdString(platform::toAnsi(combo->itemText(i))));
+    return items;
+}
+
+} // namespace
+
+class TestServerList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entriesFollowTheLines_data();
+    void entriesFollowTheLines();
+    void fileThatCannotBeOpenedGivesNoEntries_data();
+    void fileThatCannotBeOpenedGivesNoEntries();
+    void directoryIsTakenWithBackslashesAsSeparators();
+
+private:
+    // Starts the window the way the program does; checks that no box opened on the way.
+    void start(QPointer<Tfparvelo>& window);
+};
+
+void TestServerList::start(QPointer<Tfparvelo>& window)
+{
+    QList<SeenBox> boxes;
+    window = startWindow(boxes);
+    QCOMPARE(boxes.size(), 0);
+}
+
+void TestServerList::entriesFollowTheLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Entries>("entries");
+
+    const QByteArray line255(255, 'a');
+    const QByteArray line1000 = QByteArray(400, 'b') + "localhost:" + QByteArray(590, 'c');
+    QTest::newRow("CR LF") << QByteArray("uno\r\ndos\r\n") << Entries{"uno", "dos"};
+    QTest::newRow("LF") << QByteArray("uno\ndos\n") << Entries{"uno", "dos"};
+    QTest::newRow("last line without line end") << QByteArray("uno\r\ndos") << Entries{"uno"};
+    QTest::newRow("lone CR takes the next byte") << QByteArray("uno\rdos\n") << Entries{"uno", "os"};
+    QTest::newRow("CR CR") << QByteArray("uno\r\rdos\r\n") << Entries{"uno", "dos"};
+    QTest::newRow("CR CR LF") << QByteArray("uno\r\r\ndos\r\n") << Entries{"uno", "", "dos"};
+    QTest::newRow("CR as the last byte") << QByteArray("uno\r") << Entries{"uno"};
+    QTest::newRow("LF CR") << QByteArray("uno\n\r") << Entries{"uno", ""};
+    QTest::newRow("leading CR LF") << QByteArray("\r\nuno\r\n") << Entries{"", "uno"};
+    QTest::newRow("leading LF") << QByteArray("\nuno\n") << Entries{"", "uno"};
+    QTest::newRow("single LF") << QByteArray("\n") << Entries{""};
+    QTest::newRow("NUL inside a line") << QByteArray("uno\0dos\r\ntres\r\n", 14) << Entries{"uno", "tres"};
+    QTest::newRow("blanks kept") << QByteArray("  uno \t\r\n") << Entries{"  uno \t"};
+    QTest::newRow("duplicates kept") << QByteArray("uno\r\nUNO\r\nuno\r\n") << Entries{"uno", "UNO", "uno"};
+    QTest::newRow("255-byte line") << line255 + "\r\n" << Entries{line255};
+    QTest::newRow("line over 255 bytes kept whole")
+        << line1000 + "\r\n" + line255 + "\r\ndos\r\n" << Entries{line1000, line255, "dos"};
+    QTest::newRow("UTF-8 byte-order mark kept")
+        << QByteArray("\xEF\xBB\xBFlocalhost:/srv\r\n") << Entries{"\xEF\xBB\xBFlocalhost:/srv"};
+    QTest::newRow("Windows-1252 bytes")
+        << QByteArray("servidor-a\xF1o\r\n\x80\x81\x8D\x9F\xFF\r\n")
+        << Entries{"servidor-a\xF1o", "\x80\x81\x8D\x9F\xFF"};
+    QTest::newRow("empty file") << QByteArray() << Entries{};
+}
+
+void TestServerList::entriesFollowTheLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Entries, entries);
+
+    Installation installation;
+    installation.setDirectory(installation.folder());
+    Installation::write(installation.serverList(), file);
+
+    QPointer<Tfparvelo> window;
+    start(window);
+    QVERIFY(window);
+    QCOMPARE(itemsOf(window->Servidor), entries);
+    if (entries.isEmpty()) {
+        QCOMPARE(window->Servidor->currentIndex(), -1);
+        QCOMPARE(window->Servidor->currentText(), QString());
+    } else {
+        QCOMPARE(window->Servidor->currentIndex(), 0);
+        QCOMPARE(QByteArray::fromStdString(platform::toAnsi(window->Servidor->currentText())),
+                 entries.first());
+    }
+    delete window;
+}
+
+void TestServerList::fileThatCannotBeOpenedGivesNoEntries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("directory in its place") << "directory";
+    QTest::newRow("FIFO in its place") << "fifo";
+    QTest::newRow("held locked by another program") << "locked";
+}
+
+void TestServerList::fileThatCannotBeOpenedGivesNoEntries()
+{
+    QFETCH(QString, kind);
+
+    Installation installation;
+    installation.setDirectory(installation.folder());
+    const QByteArray name = QFile::encodeName(installation.serverList());
+    int holder = -1;
+    if (kind == u"directory") {
+        QVERIFY(QDir().mkpath(installation.serverList()));
+        Installation::write(installation.serverList() + "/uno", "uno\r\n");
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"locked") {
+        Installation::write(installation.serverList(), "uno\r\ndos\r\n");
+        // Another open file description holding the exclusive lock: to the window, another
+        // program that has the file open.
+        holder = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+
+    QPointer<Tfparvelo> window;
+    start(window);
+    if (holder >= 0)
+        ::close(holder);
+    QVERIFY(window);
+    QCOMPARE(window->Servidor->count(), 0);
+    QCOMPARE(window->Servidor->currentIndex(), -1);
+    delete window;
+
+    // Once the lock is gone, the same file is read.
+    if (kind == u"locked") {
+        start(window);
+        QVERIFY(window);
+        QCOMPARE(itemsOf(window->Servidor), (Entries{"uno", "dos"}));
+        delete window;
+    }
+}
+
+void TestServerList::directoryIsTakenWithBackslashesAsSeparators()
+{
+    Installation installation;
+    // The directory as a Windows installation stores it, with a separator at its end: the file
+    // name becomes ...\Brontel 2018\\SERVIDORES.cfg.
+    QString directory = installation.folder() + u'/';
+    directory.replace(u'/', u'\\');
+    installation.setDirectory(directory);
+    Installation::write(installation.serverList(), "localhost:/srv/brontel\r\n");
+
+    QPointer<Tfparvelo> window;
+    start(window);
+    QVERIFY(window);
+    QCOMPARE(itemsOf(window->Servidor), Entries{"localhost:/srv/brontel"});
+    delete window;
+}
+
+int main(int argc, char** argv)
+{
+    platform::Application application(argc, argv);
+    application.SetTitle("Parvelo");
+    TestServerList test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_serverlist.moc"
