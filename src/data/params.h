@@ -23,6 +23,8 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
+    std::vector<std::string>::const_iterator find(const std::string& name) const;
+
     std::vector<std::string> lines_;
 };
 
