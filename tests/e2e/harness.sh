@@ -1,0 +1,250 @@
+# The end-to-end harness, sourced by each test script. A test runs the built program on an X
+# display of its own (Xvfb), against a demo installation of its own, and drives it with xdotool
+# as a person would: keys go to the focused window through the XTEST extension. It reads message
+# boxes by OCR (tesseract) on their screenshots, checks the exit code and the database
+# afterwards, and prints every check it makes; the first failed check ends it with exit code 1.
+#
+# From CTest's environment: PARVELO_PROGRAM (the built program), PARVELO_SOURCE (the source
+# tree) and E2E_OUT (the test's output folder: screenshots, the program's output, OCR texts).
+set -euo pipefail
+
+: "${PARVELO_PROGRAM:?}" "${PARVELO_SOURCE:?}" "${E2E_OUT:?}"
+rm -rf "$E2E_OUT"
+mkdir -p "$E2E_OUT/runtime"
+chmod 700 "$E2E_OUT/runtime"
+export XDG_RUNTIME_DIR=$E2E_OUT/runtime
+export QT_QPA_PLATFORM=xcb
+unset LC_ALL
+export LANG=C.UTF-8
+
+readonly TITLE=Parvelo
+program_pid=""
+installation=""
+background_pids=()
+
+e2e_cleanup() {
+    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+    local pid
+    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [ -n "$installation" ]; then rm -rf "$installation"; fi
+}
+trap e2e_cleanup EXIT
+
+ok() { echo "ok: $*"; }
+# Ends the test; on standard error, since it may run inside a command substitution.
+fail() {
+    {
+        echo "FAIL: $*"
+        if [ -s "$E2E_OUT/program.log" ]; then
+            echo "--- the program's output:"
+            cat "$E2E_OUT/program.log"
+        fi
+    } >&2
+    exit 1
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb on a free display number and, with --wm, the openbox window manager on it.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_OUT/display" \
+        2>"$E2E_OUT/xvfb.log" &
+    background_pids+=($!)
+    wait_until 10 grep -q . "$E2E_OUT/display" || fail "Xvfb did not start"
+    export DISPLAY=:$(head -n 1 "$E2E_OUT/display")
+    if [ "${1:-}" = --wm ]; then
+        openbox --sm-disable >"$E2E_OUT/openbox.log" 2>&1 &
+        background_pids+=($!)
+        wait_until 10 window_manager_running || fail "openbox did not start"
+    fi
+    ok "X display $DISPLAY${1:+ with a window manager}"
+}
+
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Lays out a fresh demo installation with demo/make-demo in a folder of the Firebird server's
+# own (so that the server can open its databases), and points PARVELO_REGISTRY at its registry
+# file. Sets $installation and $database (the company 01 database's file).
+make_installation() {
+    local base=/var/lib/firebird/3.0/data
+    [ -d "$base" ] && [ -w "$base" ] || base=$E2E_OUT
+    installation=$(mktemp -d "$base/parvelo-e2e.XXXXXX")
+    "$PARVELO_SOURCE/demo/make-demo" "$installation" >"$E2E_OUT/make-demo.log" 2>&1 ||
+        fail "demo/make-demo: $(cat "$E2E_OUT/make-demo.log")"
+    database=$installation/datos/01/brontel.fdb
+    export PARVELO_REGISTRY=$installation/brontel.reg
+    ok "demo installation laid out in $installation"
+}
+
+# Starts the program. It gets no server login from the environment: only what is typed counts.
+# The dates go to the demo's posting procedure in the regional short date format, which it reads
+# day first: Colombian settings (d/MM/yy), as scripts/run sets them.
+start_program() {
+    env -u ISC_USER -u ISC_PASSWORD LC_TIME=es_CO.UTF-8 "$PARVELO_PROGRAM" \
+        >"$E2E_OUT/program.log" 2>&1 &
+    program_pid=$!
+}
+
+# Whether the program still runs (an ended one that was not waited for is a zombie).
+program_running() {
+    case $(ps -o stat= -p "$program_pid") in
+    "" | Z*) return 1 ;;
+    *) return 0 ;;
+    esac
+}
+
+# The visible windows titled "Parvelo" (the main window and the system's boxes), one id a line.
+visible_windows() { xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null || true; }
+
+# Waits for a visible window titled "Parvelo" other than those given, and prints its id.
+wait_new_window() {
+    local known=" $* " id deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for id in $(visible_windows); do
+            case $known in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
+        done
+        program_running || fail "the program ended before its window appeared"
+        sleep 0.1
+    done
+    fail "no new window titled $TITLE appeared"
+}
+
+# Gives a window the keyboard focus; without a window manager nothing else does.
+focus() { xdotool windowfocus --sync "$1"; }
+
+keys() { xdotool key --delay 60 "$@"; }
+type_text() { xdotool type --delay 40 -- "$1"; }
+
+# Screenshot of a window into the output folder.
+shot() { import -window "$1" "$E2E_OUT/$2.png"; }
+
+# Reads the text of a window by OCR from its screenshot $2 (taken here), into $2.txt.
+read_window() {
+    shot "$1" "$2"
+    convert "$E2E_OUT/$2.png" -resize 300% "$E2E_OUT/$2-ocr.png"
+    tesseract "$E2E_OUT/$2-ocr.png" "$E2E_OUT/$2" -l spa >/dev/null 2>&1 ||
+        fail "tesseract could not read $2.png"
+}
+
+# Text in the form in which OCR results compare: without blanks and line breaks (OCR and word
+# wrapping place them), and with the strokes that OCR tells apart poorly (/ \ | l I !) made one.
+ocr_normal() { tr -d ' \n\t' | tr '/\\|lI!' '111111'; }
+
+# Whether the text read into $1.txt holds $2.
+reads() {
+    local text phrase
+    text=$(ocr_normal <"$E2E_OUT/$1.txt")
+    phrase=$(printf '%s' "$2" | ocr_normal)
+    [[ $text == *"$phrase"* ]]
+}
+
+# Checks that the text read into $1.txt holds each phrase that follows.
+expect_text() {
+    local name=$1 phrase
+    shift
+    for phrase in "$@"; do
+        reads "$name" "$phrase" ||
+            fail "$name does not read \"$phrase\"; it reads: $(cat "$E2E_OUT/$name.txt")"
+        ok "$name reads \"$phrase\""
+    done
+}
+
+# Waits up to $3 seconds until the text of window $1, read into $2.txt, holds $4.
+wait_for_text() {
+    local deadline=$((SECONDS + $3))
+    while :; do
+        read_window "$1" "$2"
+        if reads "$2" "$4"; then
+            ok "$2 reads \"$4\""
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "$2 does not read \"$4\" $3 s later; it reads: $(cat "$E2E_OUT/$2.txt")"
+    done
+}
+
+# Checks that the text read into $1.txt does not hold $2.
+expect_no_text() {
+    if reads "$1" "$2"; then fail "$1 reads \"$2\""; fi
+    ok "$1 does not read \"$2\""
+}
+
+# Today in the short date format that the program runs with (Colombian: d/MM/yy).
+today() { date +%-d/%m/%y; }
+
+# From the first date (where the focus starts, and where a company connection puts it): Tab to
+# the server list, take its entry $1 (1 or 2) with the arrow key, type the user $2, the password
+# $3 and the company $4, and Tab out of the company field, which connects.
+connect_company() {
+    keys Tab Tab Tab
+    if [ "$1" -eq 2 ]; then keys Down; fi
+    keys Tab
+    type_text "$2"
+    keys Tab
+    type_text "$3"
+    keys Tab
+    type_text "$4"
+    keys Tab
+}
+
+# From the first date: Tab to the prefix and type it.
+set_prefix() {
+    keys Tab
+    type_text "$1"
+}
+
+# Whether the server list `Servidor` (client area 76, 65, 120 x 21) shows a text in screenshot
+# $1: a pixel row through its text area that is not of one colour holds a character.
+servidor_shows_entry() {
+    local y
+    for y in $(seq 70 80); do
+        [ "$(convert "$E2E_OUT/$1.png" -crop "90x1+80+$y" +repage \
+            -format '%[fx:standard_deviation > 0]' info:)" = 1 ] && return 0
+    done
+    return 1
+}
+
+# Waits up to $1 seconds for the program to end and checks its exit code against $2.
+expect_exit() {
+    wait_until "$1" eval '! program_running' ||
+        fail "the program is still running $1 s later"
+    local code=0
+    wait "$program_pid" || code=$?
+    program_pid=""
+    [ "$code" -eq "$2" ] || fail "the program ended with exit code $code, not $2"
+    ok "the program ended with exit code $code"
+}
+
+# Runs SQL on company 01's database, through the server with "server" as $1 (ISC_USER and
+# ISC_PASSWORD log in), else with the embedded engine; prints the result rows without headings.
+sql() {
+    local location=$database
+    local -a login=(-user SYSDBA)
+    if [ "$1" = server ]; then location=localhost:$database; login=(); fi
+    printf 'set heading off;\n%s\n' "$2" | isql-fb -q "${login[@]}" "$location" |
+        sed -e 's/[[:space:]]\{1,\}/ /g' -e 's/^ //' -e 's/ $//' -e '/^$/d'
+}
+
+# Checks that SQL $2 on company 01's database ($1 as for sql) gives the rows $3; $4 says what.
+expect_sql() {
+    local rows
+    rows=$(sql "$1" "$2") || fail "isql-fb could not run: $2"
+    [ "$rows" = "$3" ] || fail "$4: \"$2\" gives \"$rows\", not \"$3\""
+    ok "$4"
+}
+
+# Skips the test (exit code 77) when no server login is at hand.
+need_server() {
+    if [ -z "${ISC_PASSWORD:-}" ]; then
+        echo "skipped: no Firebird server login (ISC_USER, ISC_PASSWORD)"
+        exit 77
+    fi
+}
