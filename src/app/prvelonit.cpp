@@ -14,8 +14,53 @@ Tfparvelo::Tfparvelo(QWidget* parent) : platform::Form(parent)
     setupUi(this);
 }
 
+data::ConnectionSettings Tfparvelo::StoredBrontel()
+{
+    data::ConnectionSettings Brontel;
+    Brontel.ConnectionName = "Brontel";
+    Brontel.DriverName = "Interbase";
+    Brontel.GetDriverFunc = "getSQLDriverINTERBASE";
+    Brontel.LibraryName = "dbexpint.dll";
+    Brontel.VendorLib = "GDS32.DLL";
+    Brontel.LoginPrompt = false;
+    // No password: a connection made before the user gave one takes the installation's, the
+    // Firebird client's ISC_PASSWORD (the embedded engine needs none).
+    Brontel.Params = {
+        "DriverName=Interbase",
+        "BlobSize=-1",
+        "CommitRetain=False",
+        "Database=/var/lib/firebird/3.0/data/brontel.fdb",
+        "ErrorResourceFile=",
+        "LocaleCode=0000",
+        "Password=",
+        "RoleName=RoleName",
+        "ServerCharSet=",
+        "SQLDialect=3",
+        "Interbase TransIsolation=ReadCommited",
+        "User_Name=sysdba",
+        "WaitOnLocks=True",
+    };
+    return Brontel;
+}
+
 void Tfparvelo::SpeedButton3Click()
 {
+    Panel5->setText(platform::fromAnsi("Generando informe. espere un momento..."));
+    Panel5->show();
+    repaint();
+    const std::string Query = "select * from contado_kolbra_nit(" +
+                              platform::QuotedStr(platform::DateToStr(EFecIni->date())) + ", " +
+                              platform::QuotedStr(platform::DateToStr(EFecFin->date())) + ", " +
+                              platform::QuotedStr(platform::toAnsi(Pref->text())) + ")";
+    CRepArticulos.Close();
+    CRepArticulos.SetCommandText(Query);
+    CRepArticulos.Open();
+    Panel5->hide();
+    repaint();
+    if (CRepArticulos.IsEmpty())
+        platform::ShowMessage("No se pudo contabilizar las facturas.");
+    CRepArticulos.Close();
+    close();
 }
 
 void Tfparvelo::FormCreate()

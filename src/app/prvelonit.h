@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/clientdataset.h"
+#include "data/sqlconnection.h"
 #include "platform/form.h"
 #include "ui_prvelonit.h"
 
@@ -16,6 +18,13 @@ public:
     // The product's installation directory, as the registry holds it.
     std::string diraplicacion();
 
+    // The data chain through which the posting reaches the company database, built with the
+    // settings that the window stores for it.
+    data::SqlConnection Brontel{StoredBrontel()};
+    data::SqlQuery SQLQuery1{Brontel};
+    data::DataSetProvider PRepArticulos{SQLQuery1};
+    data::ClientDataSet CRepArticulos{PRepArticulos};
+
 public slots:
     void SpeedButton3Click();
     void FormCreate();
@@ -25,6 +34,8 @@ public slots:
     void CiaExit();
 
 private:
+    static data::ConnectionSettings StoredBrontel();
+
     // The server entries, one per line of the server list file, as its Windows-1252 bytes.
     std::vector<std::string> Lista;
 };

@@ -1,5 +1,9 @@
 #include "text.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QPointer>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -49,6 +53,47 @@ private:
     iconv_t cd_;
 };
 
+// The locale of the regional settings, kept current by a watcher that lives as long as the
+// application object.
+class RegionalSettings : public QObject {
+public:
+    static const QLocale& locale()
+    {
+        static QLocale current = QLocale::system();
+        static QPointer<RegionalSettings> watcher;
+        if (!watcher && QCoreApplication::instance())
+            watcher = new RegionalSettings(QCoreApplication::instance(), current);
+        return current;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == parent() && event->type() == QEvent::LocaleChange)
+            locale_ = fromEnvironment();
+        return false;
+    }
+
+private:
+    RegionalSettings(QObject* application, QLocale& locale) : QObject(application), locale_(locale)
+    {
+        application->installEventFilter(this);
+    }
+
+    // The locale that the environment names, by the precedence that the C library gives it.
+    static QLocale fromEnvironment()
+    {
+        for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+            const QByteArray name = qgetenv(variable);
+            if (!name.isEmpty())
+                return QLocale(QString::fromLatin1(name));
+        }
+        return QLocale::c();
+    }
+
+    QLocale& locale_;
+};
+
 } // namespace
 
 QString fromAnsi(const std::string& text)
@@ -81,6 +126,22 @@ std::string toAnsi(const QString& text)
         left -= sizeof code;
     }
     return result;
+}
+
+std::string DateToStr(const QDate& date)
+{
+    return toAnsi(RegionalSettings::locale().toString(date, QLocale::ShortFormat));
+}
+
+std::string QuotedStr(const std::string& text)
+{
+    std::string result = "'";
+    for (const char c : text) {
+        result += c;
+        if (c == '\'')
+            result += c;
+    }
+    return result + "'";
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <string>
 
@@ -15,5 +16,13 @@ QString fromAnsi(const std::string& text);
 // A Qt string to Windows-1252 bytes; a character the code page lacks becomes "?", as the
 // ANSI functions of Windows make it.
 std::string toAnsi(const QString& text);
+
+// A date as text in the short date format of the regional settings (QLocale::system() at first
+// use; the environment's LC_ALL, LC_TIME or LANG again whenever the application receives
+// QEvent::LocaleChange), so a change of the settings applies to the next date written.
+std::string DateToStr(const QDate& date);
+
+// The text in single quotes, every single quote inside it doubled.
+std::string QuotedStr(const std::string& text);
 
 } // namespace platform
