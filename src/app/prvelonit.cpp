@@ -130,4 +130,30 @@ std::string Tfparvelo::diraplicacion()
 
 void Tfparvelo::CiaExit()
 {
+    if (platform::toAnsi(Cia->text()).empty())
+        return;
+    if (platform::toAnsi(Tusua->text()).empty())
+        return;
+    if (platform::toAnsi(TClave->text()).empty())
+        return;
+    Panel5->setText(platform::fromAnsi("Conectando a la base de datos " +
+                                       platform::toAnsi(Cia->text()) + " ..."));
+    Panel5->show();
+    // Connecting blocks the window: the banner is drawn now, before the wait. A repaint of the
+    // window leaves out an opaque control shown just now unless that control asks to be drawn.
+    Panel5->update();
+    repaint();
+    Brontel.SetConnected(false);
+    Brontel.Params.SetValue("Database", platform::toAnsi(Servidor->currentText()) + "/datos/" +
+                                            platform::toAnsi(Cia->text()) + "/brontel.fdb");
+    Brontel.Params.SetValue("User_Name", platform::toAnsi(Tusua->text()));
+    Brontel.Params.SetValue("password", platform::toAnsi(TClave->text()));
+    Brontel.SetConnected(true);
+    // A picker's date becomes today; the time of day that it holds stays.
+    EFecIni->setDate(QDate::currentDate());
+    EFecFin->setDate(QDate::currentDate());
+    Panel5->hide();
+    // The focus is on its way out of the company field; this move is the last one.
+    EFecIni->setFocus();
+    SpeedButton3->setEnabled(true);
 }
