@@ -47,6 +47,8 @@ void Tfparvelo::SpeedButton3Click()
 {
     Panel5->setText(platform::fromAnsi("Generando informe. espere un momento..."));
     Panel5->show();
+    // A child just shown is only queued for painting; the window's repaint must take it along.
+    Panel5->update();
     repaint();
     const std::string Query = "select * from contado_kolbra_nit(" +
                               platform::QuotedStr(platform::DateToStr(EFecIni->date())) + ", " +

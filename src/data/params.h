@@ -12,6 +12,7 @@ class Params {
 public:
     Params() = default;
     Params(std::initializer_list<std::string> lines) : lines_(lines) {}
+    explicit Params(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
     // The value of the first line of that name, or the empty text when there is none.
     std::string Value(const std::string& name) const;

@@ -59,7 +59,7 @@ class RegionalSettings : public QObject {
 public:
     static const QLocale& locale()
     {
-        static QLocale current = QLocale::system();
+        static QLocale current = fromEnvironment();
         static QPointer<RegionalSettings> watcher;
         if (!watcher && QCoreApplication::instance())
             watcher = new RegionalSettings(QCoreApplication::instance(), current);
@@ -80,7 +80,8 @@ private:
         application->installEventFilter(this);
     }
 
-    // The locale that the environment names, by the precedence that the C library gives it.
+    // The locale that the environment names, by the precedence that the C library gives it: the
+    // one QLocale::system() takes on this platform, read anew.
     static QLocale fromEnvironment()
     {
         for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {

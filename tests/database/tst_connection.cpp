@@ -1,6 +1,6 @@
 // The connect road over the real Firebird server on loopback and the embedded engine.
+#include "chain.h"
 #include "data/databaseerror.h"
-#include "data/sqlconnection.h"
 #include "support/fixturedb.h"
 
 #include <QTest>
@@ -11,19 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-data::ConnectionSettings settings(const std::string& database)
-{
-    data::ConnectionSettings stored;
-    stored.ConnectionName = "Brontel";
-    stored.DriverName = "Interbase";
-    stored.GetDriverFunc = "getSQLDriverINTERBASE";
-    stored.LibraryName = "dbexpint.dll";
-    stored.VendorLib = "GDS32.DLL";
-    stored.Params = {"DriverName=Interbase", "Database=" + database, "User_Name=SYSDBA",
-                     "SQLDialect=3", "Interbase TransIsolation=ReadCommited"};
-    return stored;
-}
 
 // A loopback port on which nothing listens: bound by the system for a moment, then let go.
 int unusedPort()

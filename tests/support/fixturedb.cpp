@@ -47,7 +47,7 @@ std::vector<std::string> schema()
 }
 
 const char* const procedureHead =
-    "create procedure contado_kolbra_nit (fecha_ini varchar(200), fecha_fin varchar(200),"
+    "create or alter procedure contado_kolbra_nit (fecha_ini varchar(200), fecha_fin varchar(200),"
     " prefijo varchar(2000)) returns (documento varchar(20), relleno char(1000)) as ";
 const char* const recordCall =
     "insert into llamadas (fecha_ini, fecha_fin, prefijo)"
@@ -66,10 +66,11 @@ std::string procedure(Procedure kind, int manyRows)
                " update ventas set contabilizada = 1 where documento = :documento;"
                " suspend; end end";
     case Procedure::NoRows:
-        return std::string(procedureHead) + "begin " + recordCall + "end";
+        // A SUSPEND that never runs keeps the procedure selectable.
+        return std::string(procedureHead) + "begin " + recordCall + "if (1 = 0) then suspend; end";
     case Procedure::Raising:
         return std::string(procedureHead) + "begin " + recordCall +
-               "exception posting_failed; end";
+               "exception posting_failed; suspend; end";
     case Procedure::ManyRows:
         return std::string(procedureHead) + "declare i integer = 0; begin"
                " relleno = rpad('', 1000, 'x'); while (i < " + std::to_string(manyRows) +
@@ -232,6 +233,11 @@ std::vector<std::vector<std::string>> FixtureDb::query(const std::string& sql) c
 void FixtureDb::execute(const std::string& sql) const
 {
     Connection(location_, false).execute(sql);
+}
+
+void FixtureDb::setProcedure(Procedure kind, int manyRows) const
+{
+    execute(procedure(kind, manyRows));
 }
 
 std::vector<Call> FixtureDb::calls() const

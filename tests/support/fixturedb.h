@@ -60,6 +60,9 @@ public:
     // Runs a statement without rows on a connection of the fixture's own, committed.
     void execute(const std::string& sql) const;
 
+    // Puts another stand-in in the place of the posting procedure.
+    void setProcedure(Procedure kind, int manyRows = 0) const;
+
     // The calls of the posting procedure that were committed, in order.
     std::vector<Call> calls() const;
     // The documents posted to the journal, in order.
