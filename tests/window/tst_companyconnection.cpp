@@ -38,36 +38,25 @@ QString throughRelay(const ServerProxy& relay, const FixtureDb& db)
     return relay.host() + direct.mid(direct.indexOf(u':') + 1);
 }
 
-// Notes in the log every painting of a window's banner with the text it showed, and whether
-// the window has been painted since it was shown.
+// Notes in the log every painting of a banner with the text it showed.
 class BannerWatch : public QObject {
 public:
-    BannerWatch(QWidget* window, QLabel* banner, EventLog& log)
-        : window_(window), banner_(banner), log_(log)
+    BannerWatch(QLabel* banner, EventLog& log) : banner_(banner), log_(log)
     {
-        window->installEventFilter(this);
         banner->installEventFilter(this);
     }
-
-    bool windowPainted() const { return windowPainted_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint)
-            return false;
-        if (watched == window_)
-            windowPainted_ = true;
-        else if (watched == banner_)
+        if (watched == banner_ && event->type() == QEvent::Paint)
             log_.add(QStringLiteral("paint ") + banner_->text());
         return false;
     }
 
 private:
-    QWidget* window_;
     QLabel* banner_;
     EventLog& log_;
-    bool windowPainted_ = false;
 };
 
 // What the window holds that leaving the company field may change.
@@ -149,7 +138,7 @@ private slots:
 private:
     // Starts the window the way the program does, with these server entries in the
     // installation, and types the credentials and the company code; the focus is in the
-    // company field.
+    // company field. The helpers check as they go: a test ends when one of them failed.
     void start(const QStringList& servers, const QString& company);
     // Leaves the company field: "Tab", "Shift+Tab" or "click on the prefix"; a person answers
     // every box that opens meanwhile.
@@ -189,11 +178,11 @@ void TestCompanyConnection::start(const QStringList& servers, const QString& com
     window = startWindow(startBoxes);
     QVERIFY(window);
     QCOMPARE(startBoxes.size(), 0);
-    watch = std::make_unique<BannerWatch>(window, window->Panel5, log);
+    watch = std::make_unique<BannerWatch>(window->Panel5, log);
     window->show();
+    // A window is drawn at once only once it is on the screen.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(QTest::qWaitForWindowActive(window));
-    // Until its first painting the window is repainted only in the ordinary way, whatever asks.
-    QTRY_VERIFY(watch->windowPainted());
 
     window->Tusua->setText(qEnvironmentVariable("ISC_USER"));
     window->TClave->setText(qEnvironmentVariable("ISC_PASSWORD"));
@@ -237,6 +226,8 @@ void TestCompanyConnection::leavingTheCompanyConnects()
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
     ServerProxy relay(log);
     start({throughRelay(relay, db), "otro:/srv"}, "07");
+    if (QTest::currentTestFailed())
+        return;
     const QStringList stored = paramsOf(window);
     const QDateTime from(QDate(2010, 3, 4), QTime(13, 14, 15, 678));
     const QDateTime to(QDate(2011, 5, 6), QTime(22, 33, 44, 5));
@@ -294,10 +285,14 @@ void TestCompanyConnection::anEmptyFieldChangesNothing()
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
     ServerProxy relay(log);
     start({throughRelay(relay, db)}, "07");
+    if (QTest::currentTestFailed())
+        return;
     if (connectedBefore) {
         leave("Tab");
         QVERIFY(window->Brontel.Connected());
         focusCompany();
+        if (QTest::currentTestFailed())
+            return;
     }
     window->Tusua->setText(user);
     window->TClave->setText(password);
@@ -331,6 +326,8 @@ void TestCompanyConnection::locationTakesTheTextsUnchanged()
     QFETCH(bool, serverList);
     FixtureDb db(Engine::Server, Procedure::Posting, platform::toAnsi(company));
     start(serverList ? QStringList{qs(db.serverEntry())} : QStringList{}, company);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(window->Servidor->count(), serverList ? 1 : 0);
     const QDateTime from = window->EFecIni->dateTime();
 
@@ -365,6 +362,8 @@ void TestCompanyConnection::leavingTwiceConnectsTwice()
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
     ServerProxy relay(log);
     start({throughRelay(relay, db)}, "07");
+    if (QTest::currentTestFailed())
+        return;
     leave("Tab");
     QVERIFY(window->EFecIni->hasFocus());
 
@@ -372,6 +371,8 @@ void TestCompanyConnection::leavingTwiceConnectsTwice()
     window->EFecIni->setDate(QDate(2015, 6, 1));
     window->EFecFin->setDate(QDate(2015, 6, 30));
     focusCompany();
+    if (QTest::currentTestFailed())
+        return;
     const QDate dayBefore = QDate::currentDate();
     leave("Shift+Tab");
     const QDate dayAfter = QDate::currentDate();
@@ -392,6 +393,8 @@ void TestCompanyConnection::failedConnectAfterASuccessfulOne()
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
     ServerProxy relay(log);
     start({qs(db.serverEntry()), throughRelay(relay, db)}, "07");
+    if (QTest::currentTestFailed())
+        return;
     leave("Tab");
     QVERIFY(window->Brontel.Connected());
 
@@ -404,6 +407,8 @@ void TestCompanyConnection::failedConnectAfterASuccessfulOne()
     window->EFecIni->setDateTime(from);
     window->EFecFin->setDateTime(to);
     focusCompany();
+    if (QTest::currentTestFailed())
+        return;
     leave("Tab");
 
     QCOMPARE(boxes.size(), 1);
@@ -437,6 +442,8 @@ void TestCompanyConnection::windowSwitchDoesNotConnect()
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
     ServerProxy relay(log);
     start({throughRelay(relay, db)}, "07");
+    if (QTest::currentTestFailed())
+        return;
     const WindowState before = stateOf(window);
 
     QWidget other;
