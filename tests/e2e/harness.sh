@@ -16,6 +16,8 @@ export XDG_RUNTIME_DIR=$E2E_OUT/runtime
 export QT_QPA_PLATFORM=xcb
 unset LC_ALL
 export LANG=C.UTF-8
+# Tests run side by side: one thread for each OCR.
+export OMP_THREAD_LIMIT=1
 
 readonly TITLE=Parvelo
 program_pid=""
@@ -58,7 +60,7 @@ start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_OUT/display" \
         2>"$E2E_OUT/xvfb.log" &
     background_pids+=($!)
-    wait_until 10 grep -q . "$E2E_OUT/display" || fail "Xvfb did not start"
+    wait_until 10 grep -qs . "$E2E_OUT/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n 1 "$E2E_OUT/display")
     if [ "${1:-}" = --wm ]; then
         openbox --sm-disable >"$E2E_OUT/openbox.log" 2>&1 &
