@@ -245,7 +245,7 @@ expect_sql() {
 
 # Skips the test (exit code 77) when no server login is at hand.
 need_server() {
-    if [ -z "${ISC_PASSWORD:-}" ]; then
+    if [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then
         echo "skipped: no Firebird server login (ISC_USER, ISC_PASSWORD)"
         exit 77
     fi
