@@ -12,6 +12,17 @@ Tfparvelo* fparvelo = nullptr;
 Tfparvelo::Tfparvelo(QWidget* parent) : platform::Form(parent)
 {
     setupUi(this);
+    // What the window description cannot hold: the labels size themselves to their captions;
+    // the banner lies over every other child of the window; the stored date-time of the pickers
+    // (37641.280825) has milliseconds; the first tab stop has the focus when the window first
+    // becomes active.
+    for (QLabel* Etiqueta : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})
+        Etiqueta->adjustSize();
+    Panel5->raise();
+    const QDateTime Guardada(QDate(2003, 1, 20), QTime(6, 44, 23, 280));
+    EFecIni->setDateTime(Guardada);
+    EFecFin->setDateTime(Guardada);
+    EFecIni->setFocus();
 }
 
 data::ConnectionSettings Tfparvelo::StoredBrontel()
@@ -103,13 +114,22 @@ void Tfparvelo::FormCreate()
 
 void Tfparvelo::FormClose(platform::CloseAction& Action)
 {
+    CRepArticulos.Close();
     Action = platform::CloseAction::caFree;
 }
 
 void Tfparvelo::FormKeyDown(std::uint16_t& Key, platform::ShiftState Shift)
 {
-    (void)Key;
-    (void)Shift;
+    if (Shift.alt)
+        return;
+    if (Shift.ctrl)
+        return;
+    if (Shift.shift)
+        return;
+    if (Key == platform::VK_F2)
+        SpeedButton3Click();
+    if (Key == platform::VK_ESCAPE)
+        SpeedButton2Click();
 }
 
 void Tfparvelo::SpeedButton2Click()

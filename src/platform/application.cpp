@@ -3,12 +3,68 @@
 #include "exception.h"
 #include "text.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace platform {
+namespace {
+
+// The message of the error being handled; call only inside a catch block.
+std::string currentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+// A modal box with one OK button that Enter, Esc and the close box all press, its text shown as
+// it is (never as markup), centred on the screen once it has taken its final size.
+class Box : public QMessageBox {
+public:
+    Box(Icon icon, const std::string& title, const std::string& text)
+        : QMessageBox(icon, fromAnsi(title), fromAnsi(text), QMessageBox::Ok)
+    {
+        setTextFormat(Qt::PlainText);
+        setDefaultButton(QMessageBox::Ok);
+        setEscapeButton(QMessageBox::Ok);
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box to its text
+        if (const QScreen* where = screen())
+            move(where->availableGeometry().center() - rect().center());
+    }
+};
+
+void showBox(QMessageBox::Icon icon, const std::string& title, const std::string& text)
+{
+    Box(icon, title, text).exec();
+}
+
+} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The classic look of the system's controls: 3D frames, captions on the group box lines.
+    setStyle(QStringLiteral("Windows"));
+    // Only closing the main window ends the program (Form::closeEvent).
+    setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application()
+{
+    for (const QPointer<Form>& form : std::as_const(forms_))
+        delete form.data();
 }
 
 void Application::Initialize()
@@ -18,18 +74,18 @@ void Application::Initialize()
 void Application::SetTitle(const std::string& title)
 {
     title_ = title;
-    setApplicationDisplayName(fromAnsi(title));
 }
 
 void Application::adoptForm(Form* form)
 {
-    if (!mainForm_)
-        mainForm_ = form;
+    forms_.append(form);
     try {
         form->DoCreate();
-    } catch (const Exception& error) {
-        ShowException(error.message());
+    } catch (...) {
+        ShowException(currentErrorMessage());
     }
+    if (!mainForm_)
+        mainForm_ = form;
 }
 
 int Application::Run()
@@ -42,9 +98,15 @@ int Application::Run()
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
+        // Called once for each key press a control receives (the propagation to its parents
+        // happens inside QApplication::notify): the control's window looks at it first.
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            if (auto* form = qobject_cast<Form*>(static_cast<QWidget*>(receiver)->window()))
+                form->PreviewKey(*static_cast<QKeyEvent*>(event));
+        }
         return QApplication::notify(receiver, event);
-    } catch (const Exception& error) {
-        ShowException(error.message());
+    } catch (...) {
+        ShowException(currentErrorMessage());
     }
     return false;
 }
@@ -54,18 +116,33 @@ Application* application()
     return qobject_cast<Application*>(QCoreApplication::instance());
 }
 
+int Program(int& argc, char** argv, const std::function<void(Application&)>& body)
+{
+    Application app(argc, argv);
+    try {
+        body(app);
+    } catch (...) {
+        showBox(QMessageBox::Critical, "Application Error", ErrorBoxText(currentErrorMessage()));
+        return 1;
+    }
+    return 0;
+}
+
 void ShowMessage(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, fromAnsi(application()->Title()), fromAnsi(text),
-                    QMessageBox::Ok);
-    box.exec();
+    showBox(QMessageBox::NoIcon, application()->Title(), text);
 }
 
 void ShowException(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, fromAnsi(application()->Title()), fromAnsi(message),
-                    QMessageBox::Ok);
-    box.exec();
+    showBox(QMessageBox::Critical, application()->Title(), ErrorBoxText(message));
+}
+
+std::string ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
 }
 
 } // namespace platform

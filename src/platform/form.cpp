@@ -1,16 +1,18 @@
 #include "form.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace platform {
 
 Form::Form(QWidget* parent) : QWidget(parent)
 {
-    // Key preview: the form looks at every key press of the application and keeps those meant
-    // for one of its own controls.
-    qApp->installEventFilter(this);
 }
 
 void Form::DoCreate()
@@ -18,35 +20,50 @@ void Form::DoCreate()
     emit OnCreate();
 }
 
-bool Form::eventFilter(QObject* watched, QEvent* event)
+void Form::PreviewKey(const QKeyEvent& event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->isWidgetType() && widget->window() == this) {
-            const auto* keyEvent = static_cast<QKeyEvent*>(event);
-            std::uint16_t key = virtualKey(keyEvent->key());
-            ShiftState shift;
-            shift.shift = keyEvent->modifiers().testFlag(Qt::ShiftModifier);
-            shift.alt = keyEvent->modifiers().testFlag(Qt::AltModifier);
-            shift.ctrl = keyEvent->modifiers().testFlag(Qt::ControlModifier);
-            emit OnKeyDown(key, shift);
+    if (!keyPreview_)
+        return;
+    std::uint16_t key = virtualKey(event.key());
+    ShiftState shift;
+    shift.shift = event.modifiers().testFlag(Qt::ShiftModifier);
+    shift.alt = event.modifiers().testFlag(Qt::AltModifier);
+    shift.ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+    emit OnKeyDown(key, shift);
+}
+
+QPoint Form::DesktopCenter(const QSize& frame, const QRect& desktop, const QPoint& primary)
+{
+    return primary + QPoint(std::max(0, (desktop.width() - frame.width()) / 2),
+                            std::max(0, (desktop.height() - frame.height()) / 2));
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !placed_ && isWindow()) {
+        placed_ = true;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        if (position_ == poDesktopCenter && primary) {
+            // The frame as far as the platform knows it before the window is first shown (under
+            // X11 a window manager adds its frame only afterwards).
+            winId();
+            const QSize frame = size().grownBy(windowHandle()->frameMargins());
+            move(DesktopCenter(frame, primary->virtualGeometry(), primary->geometry().topLeft()));
         }
     }
-    return QWidget::eventFilter(watched, event);
+    QWidget::setVisible(visible);
 }
 
 void Form::closeEvent(QCloseEvent* event)
 {
     CloseAction action = CloseAction::caHide;
     emit OnClose(action);
-    if (action == CloseAction::caNone) {
-        event->ignore();
-        return;
-    }
-    // Closing the main window ends the application once the current handler has returned:
-    // the quit request waits in the queue, and the window stays as it is until then.
+    // The window stays as it is: either the close was refused, or the application ends once the
+    // current handler has returned (the request to end waits in the queue behind it). The loop
+    // is told to end as it is: quit() would first ask every window to close again.
     event->ignore();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (action != CloseAction::caNone)
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 std::uint16_t virtualKey(int qtKey)
@@ -62,11 +79,19 @@ std::uint16_t virtualKey(int qtKey)
     case Qt::Key_Backtab: return 0x09;
     case Qt::Key_Return:
     case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
     case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
     case Qt::Key_Left: return 0x25;
     case Qt::Key_Up: return 0x26;
     case Qt::Key_Right: return 0x27;
     case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
     case Qt::Key_Delete: return 0x2E;
     default: return 0;
     }

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <cstdint>
 
+class QKeyEvent;
+
 namespace platform {
 
 // What the close handler may make of a close request.
@@ -23,17 +25,43 @@ struct ShiftState {
 // so that a window description can bind them to handlers by name.
 //  - OnCreate: once, after the window and all its controls are built, before it is first shown
 //    (the application object raises it; see Application::CreateForm).
-//  - OnKeyDown: every key press meant for the window or one of its controls, before the focused
-//    control sees it (key preview); the key goes on to that control afterwards.
-//  - OnClose: every close request; the handler may change the close action, which starts as
-//    caHide. Any action but caNone on the main window ends the application.
+//  - OnKeyDown: with keyPreview on, every key press meant for the window or one of its controls,
+//    before the focused control sees it; the key goes on to that control afterwards, unless the
+//    handler let an error out (the application object delivers keys; see Application::notify).
+//  - OnClose: every close request (close(), the close box, Alt+F4, the window manager); the
+//    handler may change the close action, which starts as caHide. Any action but caNone ends the
+//    application once the current handler has returned: the window stays as it is until then.
+//
+// Two settings of the window description:
+//  - position: poDesktopCenter centres the window on the area that all monitors span together
+//    when it is first shown; poDesigned leaves it where the platform puts it.
+//  - keyPreview: whether OnKeyDown sees the keys of the window's controls.
 class Form : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(platform::Form::TPosition position READ position WRITE setPosition)
+    Q_PROPERTY(bool keyPreview READ keyPreview WRITE setKeyPreview)
 public:
+    enum TPosition { poDesigned, poDesktopCenter };
+    Q_ENUM(TPosition)
+
     explicit Form(QWidget* parent = nullptr);
+
+    TPosition position() const { return position_; }
+    void setPosition(TPosition position) { position_ = position; }
+    bool keyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool on) { keyPreview_ = on; }
 
     // Raises OnCreate; called once by the application object.
     void DoCreate();
+
+    // Raises OnKeyDown for a key press on its way to a control of this window (or the window
+    // itself), when keyPreview is on. An error from the handler propagates to the caller.
+    void PreviewKey(const QKeyEvent& event);
+
+    // The place of the window's frame when it is centred on the desktop: each coordinate
+    // (desktop extent - frame extent) / 2, rounded toward zero and not below 0, measured from the
+    // top-left corner of the primary monitor.
+    static QPoint DesktopCenter(const QSize& frame, const QRect& desktop, const QPoint& primary);
 
 signals:
     void OnCreate();
@@ -41,8 +69,13 @@ signals:
     void OnClose(platform::CloseAction& Action);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    TPosition position_ = poDesigned;
+    bool keyPreview_ = false;
+    bool placed_ = false;
 };
 
 // The virtual-key code of a Qt key, or 0 for a key the system has no code for.
