@@ -18,6 +18,9 @@ public:
     // The product's installation directory, as the registry holds it.
     std::string diraplicacion();
 
+    // The settings that the window stores for its connection.
+    static data::ConnectionSettings StoredBrontel();
+
     // The data chain through which the posting reaches the company database, built with the
     // settings that the window stores for it.
     data::SqlConnection Brontel{StoredBrontel()};
@@ -34,8 +37,6 @@ public slots:
     void CiaExit();
 
 private:
-    static data::ConnectionSettings StoredBrontel();
-
     // The server entries, one per line of the server list file, as its Windows-1252 bytes.
     std::vector<std::string> Lista;
 };

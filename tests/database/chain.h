@@ -4,22 +4,15 @@
 
 #include "data/clientdataset.h"
 #include "data/sqlconnection.h"
+#include "prvelonit.h"
 
 #include <string>
 
-// The settings that the window stores for its connection, but for the database, and the user
-// of the client's environment (ISC_USER/ISC_PASSWORD).
+// The settings that the window stores for its connection, but for the database.
 inline data::ConnectionSettings settings(const std::string& database)
 {
-    data::ConnectionSettings stored;
-    stored.ConnectionName = "Brontel";
-    stored.DriverName = "Interbase";
-    stored.GetDriverFunc = "getSQLDriverINTERBASE";
-    stored.LibraryName = "dbexpint.dll";
-    stored.VendorLib = "GDS32.DLL";
-    stored.Params = {"DriverName=Interbase", "BlobSize=-1", "CommitRetain=False",
-                     "Database=" + database, "SQLDialect=3",
-                     "Interbase TransIsolation=ReadCommited", "WaitOnLocks=True"};
+    data::ConnectionSettings stored = Tfparvelo::StoredBrontel();
+    stored.Params.SetValue("Database", database);
     return stored;
 }
 

@@ -83,8 +83,8 @@ Run run(Tfparvelo& window)
     if (!QTest::qWaitFor([&] { return returned; }, 30000))
         qFatal("the posting run did not return");
     QObject::disconnect(watch);
-    // The quit request that closing the main window queued: no loop runs here to end.
-    QCoreApplication::sendPostedEvents();
+    // Closing the main window queued the end of the program's loop; the tests go on instead.
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
     result.boxes = person.seen();
     return result;
 }
