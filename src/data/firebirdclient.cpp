@@ -1,7 +1,6 @@
 #include "firebirdclient.h"
 
-#include "databaseerror.h"
-
+#include <algorithm>
 #include <dlfcn.h>
 #include <map>
 
