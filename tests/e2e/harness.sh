@@ -159,17 +159,23 @@ expect_text() {
     done
 }
 
-# Waits up to $3 seconds until the text of window $1, read into $2.txt, holds $4.
-wait_for_text() {
+# Waits up to $3 seconds until the last date picker `EFecFin` (client area 173, 177, 89 x 21) of
+# window $1 shows the date $4; its screenshot and text go to $2.png and $2.txt.
+wait_for_last_date() {
     local deadline=$((SECONDS + $3))
     while :; do
-        read_window "$1" "$2"
-        if reads "$2" "$4"; then
-            ok "$2 reads \"$4\""
+        shot "$1" "$2"
+        convert "$E2E_OUT/$2.png" -crop 72x17+175+179 +repage -resize 400% "$E2E_OUT/$2-ocr.png"
+        tesseract "$E2E_OUT/$2-ocr.png" "$E2E_OUT/$2" --psm 7 \
+            -c tessedit_char_whitelist=0123456789/ >/dev/null 2>&1 ||
+            fail "tesseract could not read $2.png"
+        if [ "$(tr -d ' \n' <"$E2E_OUT/$2.txt")" = "$4" ]; then
+            ok "the last date shows $4"
             return 0
         fi
         [ "$SECONDS" -lt "$deadline" ] ||
-            fail "$2 does not read \"$4\" $3 s later; it reads: $(cat "$E2E_OUT/$2.txt")"
+            fail "the last date does not show $4 $3 s later; it shows $(cat "$E2E_OUT/$2.txt")"
+        sleep 0.2
     done
 }
 

@@ -21,7 +21,8 @@ window=$(wait_new_window)
 ok "a window titled \"$TITLE\" appeared"
 focus "$window"
 connect_company "$entry" "$user" "$password" 01
-wait_for_text "$window" connected 20 "$(today)"
+wait_for_last_date "$window" last-date 20 "$(today)"
+read_window "$window" connected
 expect_no_text connected "Conectando"
 set_prefix POS1
 keys F2

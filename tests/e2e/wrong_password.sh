@@ -13,7 +13,7 @@ focus "$window"
 connect_company 2 "$ISC_USER" "not-$ISC_PASSWORD" 01
 box=$(wait_new_window "$window")
 read_window "$box" error-box
-expect_text error-box "password"
+expect_text error-box "Your user name and password are not defined"
 focus "$box"
 keys Return
 wait_until 10 eval '[ "$(visible_windows)" = "$window" ]' || fail "the error box did not close"
@@ -26,7 +26,8 @@ xdotool mousemove --window "$window" 60 188 click 1
 keys Tab Tab Tab Tab Tab ctrl+a
 type_text "$ISC_PASSWORD"
 keys Tab Tab
-wait_for_text "$window" connected 20 "$(today)"
+wait_for_last_date "$window" last-date 20 "$(today)"
+read_window "$window" connected
 expect_no_text connected "Conectando"
 set_prefix POS1
 keys F2
