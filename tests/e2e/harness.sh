@@ -249,6 +249,23 @@ expect_sql() {
     ok "$4"
 }
 
+# Once leaving the company field of window $1 has asked for a connection: waits until it has set
+# the dates to today and hidden the banner, sets the prefix POS1 and presses F2. The program ends
+# with exit code 0, having posted today's cash sales of POS1, and nothing else, to the journal of
+# company 01's database (read as $2 says, as for sql).
+post_pos1_once_connected() {
+    wait_for_last_date "$1" last-date 20 "$(today)"
+    read_window "$1" connected
+    expect_no_text connected "Conectando"
+    set_prefix POS1
+    keys F2
+    expect_exit 30 0
+    expect_sql "$2" "select prefijo || '-' || numero from ventas where contabilizada = 'S' order by 1;" \
+        $'POS1-1004\nPOS1-1005\nPOS1-1006' "today's cash sales of POS1 are posted, and nothing else"
+    expect_sql "$2" "select count(*), sum(debito) - sum(credito) from diario;" "8 0.00" \
+        "the journal holds their 8 lines, balanced"
+}
+
 # Skips the test (exit code 77) when no server login is at hand.
 need_server() {
     if [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then

@@ -21,14 +21,4 @@ window=$(wait_new_window)
 ok "a window titled \"$TITLE\" appeared"
 focus "$window"
 connect_company "$entry" "$user" "$password" 01
-wait_for_last_date "$window" last-date 20 "$(today)"
-read_window "$window" connected
-expect_no_text connected "Conectando"
-set_prefix POS1
-keys F2
-expect_exit 30 0
-
-expect_sql "$mode" "select prefijo || '-' || numero from ventas where contabilizada = 'S' order by 1;" \
-    $'POS1-1004\nPOS1-1005\nPOS1-1006' "today's cash sales of POS1 are posted, and nothing else"
-expect_sql "$mode" "select count(*), sum(debito) - sum(credito) from diario;" "8 0.00" \
-    "the journal holds their 8 lines, balanced"
+post_pos1_once_connected "$window" "$mode"

@@ -26,11 +26,4 @@ xdotool mousemove --window "$window" 60 188 click 1
 keys Tab Tab Tab Tab Tab ctrl+a
 type_text "$ISC_PASSWORD"
 keys Tab Tab
-wait_for_last_date "$window" last-date 20 "$(today)"
-read_window "$window" connected
-expect_no_text connected "Conectando"
-set_prefix POS1
-keys F2
-expect_exit 30 0
-expect_sql server "select prefijo || '-' || numero from ventas where contabilizada = 'S' order by 1;" \
-    $'POS1-1004\nPOS1-1005\nPOS1-1006' "today's cash sales of POS1 are posted"
+post_pos1_once_connected "$window" server
