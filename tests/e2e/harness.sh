@@ -95,12 +95,12 @@ start_program() {
     program_pid=$!
 }
 
-# Whether the program still runs (an ended one that was not waited for is a zombie).
+# Whether the program still runs (an ended one that was not waited for is a zombie, state Z).
 program_running() {
-    case $(ps -o stat= -p "$program_pid") in
-    "" | Z*) return 1 ;;
-    *) return 0 ;;
-    esac
+    local stat
+    stat=$(cat "/proc/$program_pid/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
 }
 
 # The visible windows titled "Parvelo" (the main window and the system's boxes), one id a line.
