@@ -41,14 +41,22 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event); // sizes the box to its text
-        if (const QScreen* where = screen())
-            move(where->availableGeometry().center() - rect().center());
+        if (const QScreen* where = screen()) {
+            QRect frame(QPoint(0, 0), frameGeometry().size());
+            frame.moveCenter(where->availableGeometry().center());
+            move(frame.topLeft());
+        }
     }
 };
 
+// Shows the box and waits for the person to close it. The window that was active before gets
+// the activation back, with the focus where it was, as the owner of a Windows message box does.
 void showBox(QMessageBox::Icon icon, const std::string& title, const std::string& text)
 {
+    const QPointer<QWidget> owner = QApplication::activeWindow();
     Box(icon, title, text).exec();
+    if (owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 } // namespace
