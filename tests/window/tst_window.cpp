@@ -150,17 +150,41 @@ private slots:
         QTest::keyClicks(window->TClave, QStringLiteral("clave"));
         QCOMPARE(window->TClave->text(), QStringLiteral("clave"));
         QCOMPARE(window->TClave->displayText(), QStringLiteral("*****"));
-        // The three flat edits have no frame of their own; the prefix has the sunken one.
+        // The three flat edits have no border of their own, only a flat frame: a line in the
+        // shadow colour, then one in the face colour, then the field. The prefix has the
+        // ordinary sunken border: two shadow lines.
+        const QImage picture = window->grab().toImage();
+        const QPalette colours = window->palette();
+        const auto leftEdge = [&](const QWidget* edit) {
+            const QPoint middle = inClientArea(edit).topLeft() + QPoint(0, edit->height() / 2);
+            return QList<QRgb>{picture.pixel(middle), picture.pixel(middle + QPoint(1, 0)),
+                               picture.pixel(middle + QPoint(2, 0))};
+        };
+        const QRgb shadow = colours.color(QPalette::Dark).rgb();
+        const QRgb face = colours.color(QPalette::Window).rgb();
+        const QRgb field = colours.color(QPalette::Base).rgb();
         for (const QLineEdit* edit : {window->Tusua, window->TClave, window->Cia})
-            QVERIFY2(!edit->styleSheet().isEmpty(), qPrintable(edit->objectName()));
-        QVERIFY(window->Pref->hasFrame());
-        QVERIFY(window->Pref->styleSheet().isEmpty());
+            QCOMPARE(leftEdge(edit), (QList<QRgb>{shadow, face, field}));
+        const QList<QRgb> sunken = leftEdge(window->Pref);
+        QCOMPARE(sunken.at(0), shadow);
+        QVERIFY(sunken.at(1) != face);
+        QVERIFY(sunken.at(1) != field);
         // The bands: raised 1-pixel frames; the banner: a raised and a lowered bevel.
         for (const QFrame* band : {window->Panel2, window->Panel1}) {
             QCOMPARE(band->frameShape(), QFrame::Panel);
             QCOMPARE(band->frameShadow(), QFrame::Raised);
             QCOMPARE(band->frameWidth(), 1);
         }
+        // The banner's frame, seen across its left and its bottom edge: outside a light line
+        // and a shadow line (raised), inside a shadow line and a light line (lowered).
+        window->Panel5->show();
+        const QImage banner = window->grab().toImage();
+        const QRgb light = colours.color(QPalette::Light).rgb();
+        const QPoint left(8, 98 + 20), bottom(8 + 100, 98 + 40);
+        QCOMPARE((QList<QRgb>{banner.pixel(left), banner.pixel(left + QPoint(1, 0))}),
+                 (QList<QRgb>{light, shadow}));
+        QCOMPARE((QList<QRgb>{banner.pixel(bottom), banner.pixel(bottom - QPoint(0, 1))}),
+                 (QList<QRgb>{shadow, light}));
         QCOMPARE(window->Panel5->frameShape(), QFrame::Box);
         QCOMPARE(window->Panel5->frameShadow(), QFrame::Raised);
         QCOMPARE(window->Panel5->frameWidth(), 2);
