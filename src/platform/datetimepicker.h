@@ -5,9 +5,9 @@
 namespace platform {
 
 // A date picker: shows the date alone in the short date format of the regional settings
-// (QLocale::system()), drops down a month calendar, and keeps the time of day of the value it
-// holds. Tab and Shift+Tab leave it for the next or previous control, as from any other control;
-// the arrow keys move between the parts of the date.
+// (QLocale::system(), read at start-up), drops down a month calendar, and keeps the time of day
+// of the value it holds. Tab and Shift+Tab leave it for the next or previous control, as from
+// any other control; the arrow keys move between the parts of the date.
 class DateTimePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -15,10 +15,6 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void useRegionalFormat();
 };
 
 } // namespace platform
