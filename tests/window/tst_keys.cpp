@@ -50,14 +50,11 @@ Tfparvelo* startWindow()
     return window;
 }
 
-// Counts the runs of the close handler.
-int* countCloses(Tfparvelo* window)
+// Counts the runs of the close handler into closes.
+void countCloses(Tfparvelo* window, int& closes)
 {
-    auto* closes = new int(0);
     QObject::connect(window, &platform::Form::OnClose, window,
-                     [closes](platform::CloseAction&) { ++*closes; });
-    QObject::connect(window, &QObject::destroyed, [closes] { delete closes; });
-    return closes;
+                     [&closes](platform::CloseAction&) { ++closes; });
 }
 
 // Lets the message loop take what waits in the queue: 0 when the program was told to end, -7
@@ -138,7 +135,8 @@ private slots:
         std::unique_ptr<Tfparvelo> window(startWindow());
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        const int* closes = countCloses(window.get());
+        int closes = 0;
+        countCloses(window.get(), closes);
         window->Pref->setFocus();
         KeyProbe probe(window->Pref, key);
         BoxWatch person;
@@ -159,7 +157,7 @@ private slots:
             QCOMPARE(probe.presses(), 1);
         }
         const bool closed = !f2 && acts;
-        QCOMPARE(*closes, closed ? 1 : 0);
+        QCOMPARE(closes, closed ? 1 : 0);
         QCOMPARE(ended, closed ? 0 : -7);
         QVERIFY(window->isVisible()); // a closing window stays until the program ends
         QCOMPARE(QApplication::focusWidget(), window->Pref); // also back after a box
@@ -170,7 +168,8 @@ private slots:
         std::unique_ptr<Tfparvelo> window(startWindow());
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        const int* closes = countCloses(window.get());
+        int closes = 0;
+        countCloses(window.get(), closes);
         window->Pref->setFocus();
         QTest::keyClicks(window->Pref, QStringLiteral("ab"));
         press(Qt::Key_C, Qt::ShiftModifier);
@@ -184,7 +183,7 @@ private slots:
         press(Qt::Key_Up);
         QCOMPARE(window->EFecIni->date(), QDate(2003, 1, 21));
         QCOMPARE(settle(), -7);
-        QCOMPARE(*closes, 0);
+        QCOMPARE(closes, 0);
     }
 
     void escapeBeforeAnythingElse_data()
@@ -198,7 +197,8 @@ private slots:
     {
         QFETCH(bool, button);
         std::unique_ptr<Tfparvelo> window(startWindow());
-        const int* closes = countCloses(window.get());
+        int closes = 0;
+        countCloses(window.get(), closes);
         BoxWatch person;
         const int code = runProgram([&] {
             if (button)
@@ -207,7 +207,7 @@ private slots:
                 press(Qt::Key_Escape);
         });
         QCOMPARE(code, 0);
-        QCOMPARE(*closes, 1);
+        QCOMPARE(closes, 1);
         QCOMPARE(person.seen().size(), 0);
         QVERIFY(!window->CRepArticulos.Active());
         QVERIFY(!window->Brontel.Connected());
@@ -218,7 +218,8 @@ private slots:
         // The run button is still disabled; F2 runs all the same, with the stored settings,
         // and the refused connection leaves the banner up and the window open; Esc then closes.
         std::unique_ptr<Tfparvelo> window(startWindow());
-        const int* closes = countCloses(window.get());
+        int closes = 0;
+        countCloses(window.get(), closes);
         BoxWatch person;
         bool bannerAfterError = false;
         bool openAfterError = false;
@@ -227,7 +228,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), window->EFecIni);
             press(Qt::Key_F2);
             bannerAfterError = window->Panel5->isVisible() && window->Panel5->text() == runBanner;
-            openAfterError = window->isVisible() && *closes == 0;
+            openAfterError = window->isVisible() && closes == 0;
             press(Qt::Key_Escape);
         });
         QCOMPARE(code, 0);
@@ -239,7 +240,7 @@ private slots:
                  qPrintable(box.text)); // the stored database
         QVERIFY(bannerAfterError);
         QVERIFY(openAfterError);
-        QCOMPARE(*closes, 1);
+        QCOMPARE(closes, 1);
     }
 
     void f2WithARunThatPosts()
@@ -249,14 +250,15 @@ private slots:
         // ends with 0.
         FixtureDb database(Engine::Embedded, Procedure::Posting);
         std::unique_ptr<Tfparvelo> window(startWindow());
-        const int* closes = countCloses(window.get());
+        int closes = 0;
+        countCloses(window.get(), closes);
         window->Brontel.Params.SetValue("Database", database.location());
         window->Pref->setText(QStringLiteral("AB"));
         KeyProbe probe(window->EFecIni, Qt::Key_F2);
         BoxWatch person;
         const int code = runProgram([&] { press(Qt::Key_F2); });
         QCOMPARE(code, 0);
-        QCOMPARE(*closes, 1);
+        QCOMPARE(closes, 1);
         QCOMPARE(probe.presses(), 1);
         QCOMPARE(person.seen().size(), 0); // rows came back: nothing to report
         QVERIFY(!window->CRepArticulos.Active());
@@ -270,7 +272,8 @@ private slots:
         // control; a second F2 runs again; Esc closes.
         FixtureDb database(Engine::Embedded, Procedure::Raising);
         std::unique_ptr<Tfparvelo> window(startWindow());
-        const int* closes = countCloses(window.get());
+        int closes = 0;
+        countCloses(window.get(), closes);
         window->Brontel.Params.SetValue("Database", database.location());
         KeyProbe probe(window->EFecIni, Qt::Key_F2);
         BoxWatch person;
@@ -280,7 +283,7 @@ private slots:
             bannerUp.append(window->Panel5->isVisible());
             press(Qt::Key_F2);
             bannerUp.append(window->Panel5->isVisible());
-            QCOMPARE(*closes, 0);
+            QCOMPARE(closes, 0);
             press(Qt::Key_Escape);
         });
         QCOMPARE(code, 0);
@@ -292,7 +295,7 @@ private slots:
         }
         QCOMPARE(bannerUp, (QList<bool>{true, true}));
         QCOMPARE(probe.presses(), 0);
-        QCOMPARE(*closes, 1);
+        QCOMPARE(closes, 1);
     }
 };
 
