@@ -31,6 +31,8 @@ e2e_cleanup() {
     if [ -n "$installation" ]; then rm -rf "$installation"; fi
 }
 trap e2e_cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 ok() { echo "ok: $*"; }
 # Ends the test; on standard error, since it may run inside a command substitution.
@@ -74,11 +76,15 @@ window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gr
 
 # Lays out a fresh demo installation with demo/make-demo in a folder of the Firebird server's
 # own (so that the server can open its databases), and points PARVELO_REGISTRY at its registry
-# file. Sets $installation and $database (the company 01 database's file).
+# file. Sets $installation and $database (the company 01 database's file). The folder is named
+# after the test's output folder, so a run of the test that was killed leaves its folder to the
+# next run of the same test, which clears it.
 make_installation() {
     local base=/var/lib/firebird/3.0/data
     [ -d "$base" ] && [ -w "$base" ] || base=$E2E_OUT
-    installation=$(mktemp -d "$base/parvelo-e2e.XXXXXX")
+    installation=$base/parvelo-e2e.$(printf '%s' "$E2E_OUT" | md5sum | cut -c 1-16)
+    rm -rf "$installation"
+    mkdir "$installation"
     "$PARVELO_SOURCE/demo/make-demo" "$installation" >"$E2E_OUT/make-demo.log" 2>&1 ||
         fail "demo/make-demo: $(cat "$E2E_OUT/make-demo.log")"
     database=$installation/datos/01/brontel.fdb
