@@ -1,13 +1,32 @@
 #include "datetimepicker.h"
 
-#include <QLocale>
+#include "text.h"
+
+#include <QEvent>
 
 namespace platform {
 
 DateTimePicker::DateTimePicker(QWidget* parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
-    setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    showRegionalFormat();
+}
+
+void DateTimePicker::showRegionalFormat()
+{
+    // A new display format drops what it does not show; the time of day held must stay.
+    const QDateTime held = dateTime();
+    setDisplayFormat(RegionalSettings().dateFormat(QLocale::ShortFormat));
+    setDateTime(held);
+}
+
+void DateTimePicker::changeEvent(QEvent* event)
+{
+    // The application passes a change of the regional settings on to every widget, after the
+    // settings themselves were read anew.
+    if (event->type() == QEvent::LocaleChange)
+        showRegionalFormat();
+    QDateEdit::changeEvent(event);
 }
 
 bool DateTimePicker::focusNextPrevChild(bool next)

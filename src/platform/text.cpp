@@ -55,14 +55,14 @@ private:
 
 // The locale of the regional settings, kept current by a watcher that lives as long as the
 // application object.
-class RegionalSettings : public QObject {
+class RegionalSettingsWatcher : public QObject {
 public:
     static const QLocale& locale()
     {
         static QLocale current = fromEnvironment();
-        static QPointer<RegionalSettings> watcher;
+        static QPointer<RegionalSettingsWatcher> watcher;
         if (!watcher && QCoreApplication::instance())
-            watcher = new RegionalSettings(QCoreApplication::instance(), current);
+            watcher = new RegionalSettingsWatcher(QCoreApplication::instance(), current);
         return current;
     }
 
@@ -75,7 +75,8 @@ protected:
     }
 
 private:
-    RegionalSettings(QObject* application, QLocale& locale) : QObject(application), locale_(locale)
+    RegionalSettingsWatcher(QObject* application, QLocale& locale)
+        : QObject(application), locale_(locale)
     {
         application->installEventFilter(this);
     }
@@ -129,9 +130,14 @@ std::string toAnsi(const QString& text)
     return result;
 }
 
+const QLocale& RegionalSettings()
+{
+    return RegionalSettingsWatcher::locale();
+}
+
 std::string DateToStr(const QDate& date)
 {
-    return toAnsi(RegionalSettings::locale().toString(date, QLocale::ShortFormat));
+    return toAnsi(RegionalSettings().toString(date, QLocale::ShortFormat));
 }
 
 std::string QuotedStr(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <string>
 
@@ -17,10 +18,12 @@ QString fromAnsi(const std::string& text);
 // ANSI functions of Windows make it.
 std::string toAnsi(const QString& text);
 
-// A date as text in the short date format of the regional settings: the locale that the
-// environment names (LC_ALL, LC_TIME or LANG, as for QLocale::system()), read at first use and
-// again whenever the application receives QEvent::LocaleChange, so that a change of the settings
-// applies to the next date written.
+// The regional settings: the locale that the environment names (LC_ALL, LC_TIME or LANG, as for
+// QLocale::system()), read at first use and again whenever the application receives
+// QEvent::LocaleChange, so that a change of the settings applies to the next date written.
+const QLocale& RegionalSettings();
+
+// A date as text in the short date format of the regional settings.
 std::string DateToStr(const QDate& date);
 
 // The text in single quotes, every single quote inside it doubled.

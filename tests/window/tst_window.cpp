@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/datetimepicker.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "prvelonit.h"
 
 #include <QComboBox>
@@ -104,6 +105,23 @@ private slots:
         QVERIFY(!window->Panel5->isVisible());
         QCOMPARE(window->Panel5->text(), QStringLiteral("Generando informe. espere un momento..."));
         QCOMPARE(QApplication::focusWidget(), window->EFecIni);
+    }
+
+    void pickersFollowAChangeOfTheRegionalSettings()
+    {
+        const QByteArray before = qgetenv("LC_ALL");
+        auto window = shownWindow();
+        qputenv("LC_ALL", "en_US.UTF-8");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        // What the pickers show is what the posting writes.
+        QCOMPARE(window->EFecIni->text(), QStringLiteral("1/20/03"));
+        QCOMPARE(platform::toAnsi(window->EFecFin->text()),
+                 platform::DateToStr(window->EFecFin->date()));
+        QCOMPARE(window->EFecIni->dateTime(), QDateTime(QDate(2003, 1, 20), QTime(6, 44, 23, 280)));
+        qputenv("LC_ALL", before);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(window->EFecIni->text(), QStringLiteral("20/01/03"));
     }
 
     void texts()
