@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,8 +81,8 @@ ServerProxy::~ServerProxy()
     if (write(wake_[1], "x", 1) != 1)
         fail("relay wake");
     acceptor_.join();
-    for (std::thread& relay : relays_)
-        relay.join();
+    for (const auto& relay : relays_)
+        relay->thread.join();
     close(listener_);
     close(wake_[0]);
     close(wake_[1]);
@@ -101,6 +102,7 @@ void ServerProxy::acceptLoop()
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             fail("relay accept");
+        awaitClosesAlreadyMade();
         log_.add(QStringLiteral("connect %1").arg(number));
         if (refusals_ > 0) {
             --refusals_;
@@ -108,13 +110,31 @@ void ServerProxy::acceptLoop()
             close(client);
             continue;
         }
-        std::lock_guard<std::mutex> lock(relaysMutex_);
-        relays_.emplace_back(&ServerProxy::relay, this, client, number);
+        auto& relay = *relays_.emplace_back(std::make_unique<Relay>());
+        relay.client = client;
+        relay.number = number;
+        relay.thread = std::thread(&ServerProxy::relay, this, std::ref(relay));
     }
 }
 
-void ServerProxy::relay(int client, int number)
+// A client that hung up before it opened a new connection must be noted in that order, although
+// the relay's thread may not have seen the hang-up yet.
+void ServerProxy::awaitClosesAlreadyMade()
 {
+    for (const auto& relay : relays_) {
+        pollfd fd = {relay->client, POLLRDHUP, 0};
+        if (relay->ended || poll(&fd, 1, 0) <= 0)
+            continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!relay->ended && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ServerProxy::relay(Relay& relay)
+{
+    const int client = relay.client;
+    const int number = relay.number;
     const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = loopback(serverPort_);
     if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -139,6 +159,7 @@ void ServerProxy::relay(int client, int number)
                 break;
         }
     }
+    relay.ended = true;
     close(server);
     close(client);
 }

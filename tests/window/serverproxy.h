@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,8 +43,16 @@ public:
     void refuse(int connections) { refusals_ = connections; }
 
 private:
+    struct Relay {
+        int client;
+        int number;
+        std::atomic<bool> ended{false}; // the relay has stopped and noted what it saw
+        std::thread thread;
+    };
+
     void acceptLoop();
-    void relay(int client, int number);
+    void relay(Relay& relay);
+    void awaitClosesAlreadyMade();
 
     EventLog& log_;
     std::uint16_t serverPort_;
@@ -52,6 +61,5 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<int> refusals_{0};
     std::thread acceptor_;
-    std::mutex relaysMutex_;
-    std::vector<std::thread> relays_;
+    std::vector<std::unique_ptr<Relay>> relays_; // touched by the acceptor thread only
 };
