@@ -15,7 +15,8 @@ struct SqlQuery::Cursor {
         : session(session),
           transaction(session.master(), &Firebird::ITransaction::rollback<CheckStatusWrapper>),
           statement(session.master(), &Firebird::IStatement::free<CheckStatusWrapper>),
-          rows(session.master(), &Firebird::IResultSet::close<CheckStatusWrapper>)
+          rows(session.master(), &Firebird::IResultSet::close<CheckStatusWrapper>),
+          status(session.master())
     {
     }
 
@@ -26,6 +27,9 @@ struct SqlQuery::Cursor {
     firebird::Handle<Firebird::IStatement> statement;
     firebird::Handle<Firebird::IResultSet> rows;
     std::vector<unsigned char> row;
+    // The status of the fetches: one for the cursor's life, since a status of the client is an
+    // allocation and a cursor may fetch millions of rows.
+    firebird::Status status;
 };
 
 SqlQuery::SqlQuery(SqlConnection& connection) : SQLConnection(connection)
@@ -78,7 +82,7 @@ bool SqlQuery::Next()
     Cursor& cursor = *cursor_;
     Firebird::IMaster* master = cursor.session.master();
     return firebird::Guarded(master, [&] {
-        firebird::Status status(master);
+        firebird::Status& status = cursor.status;
         if (cursor.rows->fetchNext(&status, cursor.row.data()) == Firebird::IStatus::RESULT_OK)
             return true;
         cursor.rows->close(&status);
