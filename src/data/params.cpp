@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace data {
 namespace {
 
@@ -15,9 +17,22 @@ bool nameOf(const std::string& line, std::string& name)
     return true;
 }
 
-// Names compare as the ANSI code page's letters do, without regard to case.
+bool isAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+}
+
+// Names compare as the ANSI code page's letters do, without regard to case. Two names of plain
+// ASCII, as the stored list's all are, compare byte by byte (no other letter of the code page
+// folds to an ASCII one); the conversion, which opens a converter for each name, serves the
+// others. A connect searches the list a dozen times.
 bool sameName(const std::string& a, const std::string& b)
 {
+    if (isAscii(a) && isAscii(b)) {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+    }
     return platform::fromAnsi(a).compare(platform::fromAnsi(b), Qt::CaseInsensitive) == 0;
 }
 
