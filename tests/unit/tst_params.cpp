@@ -93,6 +93,16 @@ private slots:
         QCOMPARE(params.Lines(), after);
     }
 
+    void namesBeyondAsciiCompareWithoutCase()
+    {
+        // Windows-1252 bytes: "Año" and "AÑO".
+        data::Params params(Lines{"B=1", "A\xF1o=2"});
+        params.SetValue("A\xD1O", "9");
+        QCOMPARE(params.Lines(), (Lines{"B=1", "A\xD1O=9"}));
+        QCOMPARE(params.Value("a\xF1O"), std::string("9"));
+        QCOMPARE(params.Value("Ano"), std::string());
+    }
+
     void value_data()
     {
         QTest::addColumn<Lines>("lines");
