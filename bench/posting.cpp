@@ -13,30 +13,13 @@
 #include "data/databaseerror.h"
 #include "data/sqlconnection.h"
 #include "platform/text.h"
+#include "prvelonit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-// The connection's settings as the posting window stores them.
-data::ConnectionSettings storedBrontel()
-{
-    data::ConnectionSettings stored;
-    stored.ConnectionName = "Brontel";
-    stored.DriverName = "Interbase";
-    stored.GetDriverFunc = "getSQLDriverINTERBASE";
-    stored.LibraryName = "dbexpint.dll";
-    stored.VendorLib = "GDS32.DLL";
-    stored.Params = {
-        "DriverName=Interbase", "BlobSize=-1", "CommitRetain=False",
-        "Database=/var/lib/firebird/3.0/data/brontel.fdb", "ErrorResourceFile=",
-        "LocaleCode=0000", "Password=", "RoleName=RoleName", "ServerCharSet=", "SQLDialect=3",
-        "Interbase TransIsolation=ReadCommited", "User_Name=sysdba", "WaitOnLocks=True",
-    };
-    return stored;
-}
 
 std::string environment(const char* name)
 {
@@ -57,7 +40,7 @@ int main(int argc, char** argv)
                                   platform::QuotedStr("31/03/24") + ", " +
                                   platform::QuotedStr(argv[2]) + ")";
 
-    data::SqlConnection Brontel(storedBrontel());
+    data::SqlConnection Brontel(Tfparvelo::StoredBrontel());
     data::SqlQuery SQLQuery1(Brontel);
     data::DataSetProvider PRepArticulos(SQLQuery1);
     data::ClientDataSet CRepArticulos(PRepArticulos);
