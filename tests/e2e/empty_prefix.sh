@@ -10,7 +10,7 @@ start_program
 window=$(wait_new_window)
 focus "$window"
 connect_company 1 SYSDBA demo 01
-wait_for_last_date "$window" last-date 20 "$(today)"
+wait_for_connection "$window" 20
 set_prefix POS3
 keys F2
 box=$(wait_new_window "$window")

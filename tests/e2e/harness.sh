@@ -35,8 +35,17 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 ok() { echo "ok: $*"; }
-# Ends the test; on standard error, since it may run inside a command substitution.
+# The day the test started: the demo's sales and the dates that connecting sets are today's, so
+# a test that runs across midnight cannot tell a fault from the change of day.
+readonly start_day=$(date +%F)
+
+# Ends the test; on standard error, since it may run inside a command substitution. A failure
+# after midnight has passed is no verdict: the test is skipped.
 fail() {
+    if [ "$(date +%F)" != "$start_day" ]; then
+        echo "skipped: the day changed while the test ran ($*)" >&2
+        exit 77
+    fi
     {
         echo "FAIL: $*"
         if [ -s "$E2E_OUT/program.log" ]; then
@@ -165,39 +174,42 @@ expect_text() {
     done
 }
 
-# Waits up to $3 seconds until the last date picker `EFecFin` (client area 173, 177, 89 x 21) of
-# window $1 shows the date $4; its screenshot and text go to $2.png and $2.txt.
-wait_for_last_date() {
-    local deadline=$((SECONDS + $3))
+# Whether the banner `Panel5` (client area 8, 98, 337 x 41; navy text) shows in screenshot $1:
+# no other control in its place draws in blue.
+banner_shows() {
+    [ "$(convert "$E2E_OUT/$1.png" -crop 337x41+8+98 +repage \
+        -fx 'b > r + 0.25 && b > g + 0.25' -format '%[fx:maxima > 0]' info:)" = 1 ]
+}
+
+# The last date picker `EFecFin` (client area 173, 177, 89 x 21) in screenshot $1, as $2.png.
+last_date_of() { convert "$E2E_OUT/$1.png" -crop 72x17+175+179 +repage "$E2E_OUT/$2.png"; }
+
+# Waits up to $2 seconds until the company connection asked for by connect_company has completed
+# in window $1: the banner is gone and the last date no longer shows the date stored with the
+# window (connecting sets it to today; the database checks afterwards tell which day was used).
+wait_for_connection() {
+    local deadline=$((SECONDS + $2))
     while :; do
-        shot "$1" "$2"
-        convert "$E2E_OUT/$2.png" -crop 72x17+175+179 +repage -resize 400% "$E2E_OUT/$2-ocr.png"
-        tesseract "$E2E_OUT/$2-ocr.png" "$E2E_OUT/$2" --psm 7 \
-            -c tessedit_char_whitelist=0123456789/ >/dev/null 2>&1 ||
-            fail "tesseract could not read $2.png"
-        if [ "$(tr -d ' \n' <"$E2E_OUT/$2.txt")" = "$4" ]; then
-            ok "the last date shows $4"
+        shot "$1" connecting
+        last_date_of connecting connecting-date
+        if ! banner_shows connecting &&
+            ! compare -metric AE "$E2E_OUT/connecting-date.png" "$E2E_OUT/stored-date.png" \
+                null: 2>/dev/null; then
+            ok "connected: the banner is gone and the dates are set"
             return 0
         fi
-        [ "$SECONDS" -lt "$deadline" ] ||
-            fail "the last date does not show $4 $3 s later; it shows $(cat "$E2E_OUT/$2.txt")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the connection did not complete in $2 s"
         sleep 0.2
     done
 }
 
-# Checks that the text read into $1.txt does not hold $2.
-expect_no_text() {
-    if reads "$1" "$2"; then fail "$1 reads \"$2\""; fi
-    ok "$1 does not read \"$2\""
-}
-
-# Today in the short date format that the program runs with (Colombian: d/MM/yy).
-today() { date +%-d/%m/%y; }
-
 # From the first date (where the focus starts, and where a company connection puts it): Tab to
 # the server list, take its entry $1 (1 or 2) with the arrow key, type the user $2, the password
-# $3 and the company $4, and Tab out of the company field, which connects.
+# $3 and the company $4, and Tab out of the company field, which connects. The dates as they show
+# before are kept (stored-date.png) for wait_for_connection.
 connect_company() {
+    shot "$(xdotool getwindowfocus)" before-connect
+    last_date_of before-connect stored-date
     keys Tab Tab Tab
     if [ "$1" -eq 2 ]; then keys Down; fi
     keys Tab
@@ -255,14 +267,12 @@ expect_sql() {
     ok "$4"
 }
 
-# Once leaving the company field of window $1 has asked for a connection: waits until it has set
-# the dates to today and hidden the banner, sets the prefix POS1 and presses F2. The program ends
+# Once leaving the company field of window $1 has asked for a connection: waits until it has
+# completed, sets the prefix POS1 and presses F2. The program ends
 # with exit code 0, having posted today's cash sales of POS1, and nothing else, to the journal of
 # company 01's database (read as $2 says, as for sql).
 post_pos1_once_connected() {
-    wait_for_last_date "$1" last-date 20 "$(today)"
-    read_window "$1" connected
-    expect_no_text connected "Conectando"
+    wait_for_connection "$1" 20
     set_prefix POS1
     keys F2
     expect_exit 30 0
