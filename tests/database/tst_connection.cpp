@@ -12,17 +12,17 @@
 
 namespace {
 
-// A loopback port on which nothing listens: bound by the system for a moment, then let go.
+// A loopback port on which nothing listens: bound, never listening, and held for the life of the
+// test, so that no other program can take it in between and every connection to it is refused.
 int unusedPort()
 {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     bind(probe, reinterpret_cast<sockaddr*>(&address), length);
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
     return ntohs(address.sin_port);
 }
 

@@ -414,7 +414,9 @@ void TestCompanyConnection::failedConnectAfterASuccessfulOne()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes[0].title, "Parvelo");
-    QVERIFY(!boxes[0].text.isEmpty());
+    // The data layer's text for the connection the relay turned away.
+    QVERIFY2(boxes[0].text.startsWith("SQL Server Error: connection rejected by remote interface"),
+             qPrintable(boxes[0].text));
     QCOMPARE(log.entries().filter(QRegularExpression("^(connect|refuse) ")),
              QStringList({"connect 1", "refuse 1"}));
     QVERIFY(!window->Brontel.Connected());

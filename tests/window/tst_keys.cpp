@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "prvelonit.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -217,6 +218,8 @@ private slots:
     {
         // The run button is still disabled; F2 runs all the same, with the stored settings,
         // and the refused connection leaves the banner up and the window open; Esc then closes.
+        if (QFile::exists(QString::fromStdString(Tfparvelo::StoredBrontel().Params.Value("Database"))))
+            QSKIP("this machine has a database at the stored location");
         std::unique_ptr<Tfparvelo> window(startWindow());
         int closes = 0;
         countCloses(window.get(), closes);

@@ -90,10 +90,7 @@ private slots:
         for (const QDateEdit* picker : {window->EFecIni, window->EFecFin}) {
             QCOMPARE(picker->dateTime(), stored);
             // The regional short date format, Colombian here (d/MM/yy; see CMakeLists.txt).
-            QCOMPARE(picker->text(),
-                     QLocale::system().toString(QDate(2003, 1, 20), QLocale::ShortFormat));
-            if (QLocale::system().name() == QStringLiteral("es_CO"))
-                QCOMPARE(picker->text(), QStringLiteral("20/01/03"));
+            QCOMPARE(picker->text(), QStringLiteral("20/01/03"));
             QCOMPARE(picker->displayedSections(), QDateTimeEdit::DaySection |
                                                       QDateTimeEdit::MonthSection |
                                                       QDateTimeEdit::YearSection);
