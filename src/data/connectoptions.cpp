@@ -1,25 +1,12 @@
 #include "connectoptions.h"
 
+#include "asciitext.h"
 #include "databaseerror.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace data {
 namespace {
-
-bool isBlankOrControl(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // "TRUE" in any letter case, blanks around it allowed; nothing for an empty entry.
 std::optional<bool> flag(const Params& params, const std::string& name)
@@ -27,7 +14,7 @@ std::optional<bool> flag(const Params& params, const std::string& name)
     const std::string value = params.Value(name);
     if (value.empty())
         return std::nullopt;
-    return lower(Trim(value)) == "true";
+    return LowerAscii(Trim(value)) == "true";
 }
 
 std::optional<int> number(const Params& params, const std::string& name)
@@ -48,7 +35,7 @@ std::optional<Isolation> isolation(const Params& params, const std::string& driv
     const std::string value = params.Value(driverName + " TransIsolation");
     if (value.empty())
         return std::nullopt;
-    const std::string level = lower(value);
+    const std::string level = LowerAscii(value);
     if (level == "repeatableread")
         return Isolation::RepeatableRead;
     if (level == "dirtyread")
@@ -57,13 +44,6 @@ std::optional<Isolation> isolation(const Params& params, const std::string& driv
 }
 
 } // namespace
-
-std::string Trim(const std::string& text)
-{
-    const auto first = std::find_if_not(text.begin(), text.end(), isBlankOrControl);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlankOrControl).base();
-    return first < last ? std::string(first, last) : std::string();
-}
 
 ConnectOptions ReadConnectOptions(const Params& params, const std::string& driverName)
 {

@@ -27,7 +27,4 @@ struct ConnectOptions {
 // ("<driverName> TransIsolation"). Raises DatabaseError for a number that is not a whole number.
 ConnectOptions ReadConnectOptions(const Params& params, const std::string& driverName);
 
-// The text without blanks and control characters at either end.
-std::string Trim(const std::string& text);
-
 } // namespace data

@@ -1,5 +1,7 @@
 #include "params.h"
 
+#include "asciitext.h"
+
 #include "platform/text.h"
 
 #include <algorithm>
@@ -29,9 +31,8 @@ bool isAscii(const std::string& text)
 bool sameName(const std::string& a, const std::string& b)
 {
     if (isAscii(a) && isAscii(b)) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+                          [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
     }
     return platform::fromAnsi(a).compare(platform::fromAnsi(b), Qt::CaseInsensitive) == 0;
 }

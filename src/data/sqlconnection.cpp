@@ -1,5 +1,6 @@
 #include "sqlconnection.h"
 
+#include "asciitext.h"
 #include "connectoptions.h"
 #include "databaseerror.h"
 #include "firebirdclient.h"
@@ -19,14 +20,6 @@ constexpr const char* driverFunction = "getSQLDriverINTERBASE";
 // The client library name that the stored settings carry, and the platform's library for it.
 constexpr const char* storedClientLibrary = "gds32.dll";
 constexpr const char* clientLibrary = "libfbclient.so.2";
-
-std::string lowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
 
 // The wait pointer for the life of the object, where there is a pointer to show.
 class WaitCursor {
@@ -92,12 +85,12 @@ void SqlConnection::connect()
         throw DatabaseError("Missing Database property");
 
     const std::string library = Trim(LibraryName);
-    if (lowerAscii(library) != driverLibrary)
+    if (LowerAscii(library) != driverLibrary)
         throw DatabaseError("Unable to Load " + library);
     if (GetDriverFunc != driverFunction)
         throw DatabaseError("Unable to Find Procedure " + GetDriverFunc);
     Firebird::IMaster* master = firebird::Master(
-        lowerAscii(VendorLib) == storedClientLibrary ? std::string(clientLibrary) : VendorLib);
+        LowerAscii(VendorLib) == storedClientLibrary ? std::string(clientLibrary) : VendorLib);
 
     session_ = std::make_unique<Session>(master, ReadConnectOptions(Params, DriverName));
 }

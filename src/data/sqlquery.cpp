@@ -1,5 +1,6 @@
 #include "sqlquery.h"
 
+#include "asciitext.h"
 #include "firebirdclient.h"
 #include "session.h"
 #include "sqlconnection.h"
@@ -46,9 +47,7 @@ SqlQuery::~SqlQuery()
 
 void SqlQuery::SetSQL(const std::string& text)
 {
-    const auto first = std::find_if(text.begin(), text.end(),
-                                    [](unsigned char c) { return c > ' '; });
-    sql_.assign(first, text.end());
+    sql_ = TrimLeft(text);
 }
 
 void SqlQuery::Open()
