@@ -61,10 +61,12 @@ void Tfparvelo::SpeedButton3Click()
     // A child just shown is only queued for painting; the window's repaint must take it along.
     Panel5->update();
     repaint();
-    const std::string Query = "select * from contado_kolbra_nit(" +
-                              platform::QuotedStr(platform::DateToStr(EFecIni->date())) + ", " +
-                              platform::QuotedStr(platform::DateToStr(EFecFin->date())) + ", " +
-                              platform::QuotedStr(platform::toAnsi(Pref->text())) + ")";
+    const std::string Desde = platform::DateToStr(EFecIni->date());
+    const std::string Hasta = platform::DateToStr(EFecFin->date());
+    const std::string Prefijo = platform::toAnsi(Pref->text());
+    const std::string Query = "select * from contado_kolbra_nit(" + platform::QuotedStr(Desde) +
+                              ", " + platform::QuotedStr(Hasta) + ", " +
+                              platform::QuotedStr(Prefijo) + ")";
     CRepArticulos.Close();
     CRepArticulos.SetCommandText(Query);
     CRepArticulos.Open();

@@ -59,6 +59,16 @@ void showBox(QMessageBox::Icon icon, const std::string& title, const std::string
         owner->activateWindow();
 }
 
+// The window whose controls a key press belongs to. A drop-down list or calendar is a popup
+// window of its own while it is open, but its keys are still its control's, as on Windows.
+Form* formOf(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return qobject_cast<Form*>(window);
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -109,7 +119,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
         // Called once for each key press a control receives (the propagation to its parents
         // happens inside QApplication::notify): the control's window looks at it first.
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
-            if (auto* form = qobject_cast<Form*>(static_cast<QWidget*>(receiver)->window()))
+            if (Form* form = formOf(static_cast<QWidget*>(receiver)))
                 form->PreviewKey(*static_cast<QKeyEvent*>(event));
         }
         return QApplication::notify(receiver, event);

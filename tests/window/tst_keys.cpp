@@ -214,6 +214,37 @@ private slots:
         QVERIFY(!window->Brontel.Connected());
     }
 
+    void escapeWithAListDroppedDown_data()
+    {
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("server list") << false;
+        QTest::newRow("first date's calendar") << true;
+    }
+
+    void escapeWithAListDroppedDown()
+    {
+        // The dropped-down list is its control's: the window sees its keys first, so Esc closes
+        // the window, not just the list.
+        QFETCH(bool, calendar);
+        std::unique_ptr<Tfparvelo> window(startWindow());
+        window->Servidor->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        int closes = 0;
+        countCloses(window.get(), closes);
+        const int code = runProgram([&] {
+            if (calendar) {
+                QTest::mouseClick(window->EFecIni, Qt::LeftButton, {},
+                                  QPoint(window->EFecIni->width() - 6, window->EFecIni->height() / 2));
+            } else {
+                window->Servidor->showPopup();
+            }
+            QWidget* popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(closes, 1);
+    }
+
     void f2BeforeAnyConnection()
     {
         // The run button is still disabled; F2 runs all the same, with the stored settings,

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -84,6 +85,7 @@ private slots:
              std::initializer_list<const QLineEdit*>{window->Tusua, window->TClave, window->Cia, window->Pref}) {
             QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
             QVERIFY2(!edit->isReadOnly(), qPrintable(edit->objectName()));
+            QVERIFY2(edit->maxLength() == std::numeric_limits<int>::max(), qPrintable(edit->objectName()));
         }
         // 37641.280825: Monday 20 January 2003, 06:44:23.280.
         const QDateTime stored(QDate(2003, 1, 20), QTime(6, 44, 23, 280));
