@@ -189,60 +189,43 @@ private slots:
 
     void escapeBeforeAnythingElse_data()
     {
-        QTest::addColumn<bool>("button");
-        QTest::newRow("Esc") << false;
-        QTest::newRow("cancel button") << true;
+        // How the person closes: Esc in the first date, a click on the cancel button, or Esc
+        // with a list dropped down (the list is its control's: the window sees its keys first,
+        // so Esc closes the window, not just the list).
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("cancel button") << "button";
+        QTest::newRow("Esc in the server list dropped down") << "server list";
+        QTest::newRow("Esc in the first date's calendar") << "calendar";
     }
 
     void escapeBeforeAnythingElse()
     {
-        QFETCH(bool, button);
+        QFETCH(QString, how);
         std::unique_ptr<Tfparvelo> window(startWindow());
+        window->Servidor->addItems({QStringLiteral("a"), QStringLiteral("b")});
         int closes = 0;
         countCloses(window.get(), closes);
         BoxWatch person;
         const int code = runProgram([&] {
-            if (button)
+            if (how == "button") {
                 QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
-            else
-                press(Qt::Key_Escape);
+                return;
+            }
+            if (how == "server list")
+                window->Servidor->showPopup();
+            else if (how == "calendar")
+                QTest::mouseClick(window->EFecIni, Qt::LeftButton, {},
+                                  QPoint(window->EFecIni->width() - 6, window->EFecIni->height() / 2));
+            QWidget* popup = QApplication::activePopupWidget();
+            QCOMPARE(popup != nullptr, how != "Esc");
+            press(Qt::Key_Escape);
         });
         QCOMPARE(code, 0);
         QCOMPARE(closes, 1);
         QCOMPARE(person.seen().size(), 0);
         QVERIFY(!window->CRepArticulos.Active());
         QVERIFY(!window->Brontel.Connected());
-    }
-
-    void escapeWithAListDroppedDown_data()
-    {
-        QTest::addColumn<bool>("calendar");
-        QTest::newRow("server list") << false;
-        QTest::newRow("first date's calendar") << true;
-    }
-
-    void escapeWithAListDroppedDown()
-    {
-        // The dropped-down list is its control's: the window sees its keys first, so Esc closes
-        // the window, not just the list.
-        QFETCH(bool, calendar);
-        std::unique_ptr<Tfparvelo> window(startWindow());
-        window->Servidor->addItems({QStringLiteral("a"), QStringLiteral("b")});
-        int closes = 0;
-        countCloses(window.get(), closes);
-        const int code = runProgram([&] {
-            if (calendar) {
-                QTest::mouseClick(window->EFecIni, Qt::LeftButton, {},
-                                  QPoint(window->EFecIni->width() - 6, window->EFecIni->height() / 2));
-            } else {
-                window->Servidor->showPopup();
-            }
-            QWidget* popup = QApplication::activePopupWidget();
-            QVERIFY(popup);
-            QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
-        });
-        QCOMPARE(code, 0);
-        QCOMPARE(closes, 1);
     }
 
     void f2BeforeAnyConnection()
