@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "prvelonit.h"
+#include "support/testmain.h"
 
 #include <QDate>
 #include <QTest>
@@ -285,12 +286,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestPostingRun test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestPostingRun)
 
 #include "tst_postingrun.moc"

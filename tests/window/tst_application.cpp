@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/exception.h"
+#include "support/testmain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -324,12 +325,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestApplication test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestApplication)
 
 #include "tst_application.moc"

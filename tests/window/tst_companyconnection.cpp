@@ -7,6 +7,7 @@
 #include "support/fixturedb.h"
 
 #include "platform/text.h"
+#include "support/testmain.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -462,12 +463,6 @@ void TestCompanyConnection::windowSwitchDoesNotConnect()
     QVERIFY(log.entries().filter("connect").isEmpty());
 }
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestCompanyConnection test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestCompanyConnection)
 
 #include "tst_companyconnection.moc"

@@ -1,6 +1,7 @@
 // The installation directory at start-up: the message for a missing registry key and the error
 // box for a value that cannot be taken, both shown before the window, which then works.
 #include "installation.h"
+#include "support/testmain.h"
 
 #include <QPointer>
 #include <QTest>
@@ -108,12 +109,6 @@ void TestInstallDir::valueThatCannotBeTakenEndsTheServerList()
     delete window;
 }
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestInstallDir test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestInstallDir)
 
 #include "tst_installdir.moc"

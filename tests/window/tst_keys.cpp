@@ -8,6 +8,7 @@
 
 #include "platform/application.h"
 #include "prvelonit.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QPointer>
@@ -232,7 +233,9 @@ private slots:
     {
         // The run button is still disabled; F2 runs all the same, with the stored settings,
         // and the refused connection leaves the banner up and the window open; Esc then closes.
-        if (QFile::exists(QString::fromStdString(Tfparvelo::StoredBrontel().Params.Value("Database"))))
+        const QString storedDatabase =
+            QString::fromStdString(Tfparvelo::StoredBrontel().Params.Value("Database"));
+        if (QFile::exists(storedDatabase))
             QSKIP("this machine has a database at the stored location");
         std::unique_ptr<Tfparvelo> window(startWindow());
         int closes = 0;
@@ -253,8 +256,7 @@ private slots:
         const BoxSeen& box = person.seen().first();
         QCOMPARE(box.title, QStringLiteral("Parvelo"));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.contains(QStringLiteral("/var/lib/firebird/3.0/data/brontel.fdb")),
-                 qPrintable(box.text)); // the stored database
+        QVERIFY2(box.text.contains(storedDatabase), qPrintable(box.text));
         QVERIFY(bannerAfterError);
         QVERIFY(openAfterError);
         QCOMPARE(closes, 1);
@@ -316,12 +318,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestKeys test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestKeys)
 
 #include "tst_keys.moc"

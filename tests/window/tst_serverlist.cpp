@@ -3,6 +3,7 @@
 #include "installation.h"
 
 #include "platform/text.h"
+#include "support/testmain.h"
 
 #include <QPointer>
 #include <QTest>
@@ -172,12 +173,6 @@ void TestServerList::directoryIsTakenWithBackslashesAsSeparators()
     delete window;
 }
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestServerList test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestServerList)
 
 #include "tst_serverlist.moc"

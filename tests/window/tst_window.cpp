@@ -8,6 +8,7 @@
 #include "platform/edit.h"
 #include "platform/text.h"
 #include "prvelonit.h"
+#include "support/testmain.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -474,12 +475,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    platform::Application application(argc, argv);
-    application.SetTitle("Parvelo");
-    TestWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+PARVELO_TEST_MAIN(TestWindow)
 
 #include "tst_window.moc"
