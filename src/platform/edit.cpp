@@ -1,5 +1,7 @@
 #include "edit.h"
 
+#include "application.h"
+
 #include <QApplication>
 
 namespace platform {
@@ -15,7 +17,7 @@ Edit::Edit(QWidget* parent) : QLineEdit(parent)
 void Edit::focusMoved(QWidget* from, QWidget* to)
 {
     if (from == this && to && to->window() == window())
-        emit OnExit();
+        RaiseEvent([this] { emit OnExit(); });
 }
 
 } // namespace platform

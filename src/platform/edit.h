@@ -10,7 +10,7 @@ namespace platform {
 // a message box, another top-level window) is no exit, and neither is its coming back.
 //
 // OnExit runs once the other control holds the focus, so a handler that moves the focus on
-// decides where it ends.
+// decides where it ends. An error that escapes the handler is shown in the error box there.
 class Edit : public QLineEdit {
     Q_OBJECT
 public:

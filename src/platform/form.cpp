@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include "application.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,19 +19,19 @@ Form::Form(QWidget* parent) : QWidget(parent)
 
 void Form::DoCreate()
 {
-    emit OnCreate();
+    RaiseEvent([this] { emit OnCreate(); });
 }
 
-void Form::PreviewKey(const QKeyEvent& event)
+bool Form::PreviewKey(const QKeyEvent& event)
 {
     if (!keyPreview_)
-        return;
+        return true;
     std::uint16_t key = virtualKey(event.key());
     ShiftState shift;
     shift.shift = event.modifiers().testFlag(Qt::ShiftModifier);
     shift.alt = event.modifiers().testFlag(Qt::AltModifier);
     shift.ctrl = event.modifiers().testFlag(Qt::ControlModifier);
-    emit OnKeyDown(key, shift);
+    return RaiseEvent([&] { emit OnKeyDown(key, shift); });
 }
 
 QPoint Form::DesktopCenter(const QSize& frame, const QRect& desktop, const QPoint& primary)
@@ -56,14 +58,17 @@ void Form::setVisible(bool visible)
 
 void Form::closeEvent(QCloseEvent* event)
 {
-    CloseAction action = CloseAction::caHide;
-    emit OnClose(action);
     // The window stays as it is: either the close was refused, or the application ends once the
     // current handler has returned (the request to end waits in the queue behind it). The loop
     // is told to end as it is: quit() would first ask every window to close again.
     event->ignore();
-    if (action != CloseAction::caNone)
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (closing_)
+        return;
+    CloseAction action = CloseAction::caHide;
+    if (!RaiseEvent([&] { emit OnClose(action); }) || action == CloseAction::caNone)
+        return;
+    closing_ = true;
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 std::uint16_t virtualKey(int qtKey)

@@ -22,7 +22,8 @@ struct ShiftState {
 };
 
 // The base of the system's windows: a top-level widget that raises the framework's form events,
-// so that a window description can bind them to handlers by name.
+// so that a window description can bind them to handlers by name. An error that escapes a
+// handler is shown in the error box where the event is raised (RaiseEvent).
 //  - OnCreate: once, after the window and all its controls are built, before it is first shown
 //    (the application object raises it; see Application::CreateForm).
 //  - OnKeyDown: with keyPreview on, every key press meant for the window or one of its controls,
@@ -30,7 +31,9 @@ struct ShiftState {
 //    handler let an error out (the application object delivers keys; see Application::notify).
 //  - OnClose: every close request (close(), the close box, Alt+F4, the window manager); the
 //    handler may change the close action, which starts as caHide. Any action but caNone ends the
-//    application once the current handler has returned: the window stays as it is until then.
+//    application once the current handler has returned: the window stays as it is until then,
+//    but it is closing: it takes no more input, and a further close request does nothing. An
+//    error in the handler refuses the close.
 //
 // Two settings of the window description:
 //  - position: poDesktopCenter centres the window on the area that all monitors span together
@@ -55,8 +58,12 @@ public:
     void DoCreate();
 
     // Raises OnKeyDown for a key press on its way to a control of this window (or the window
-    // itself), when keyPreview is on. An error from the handler propagates to the caller.
-    void PreviewKey(const QKeyEvent& event);
+    // itself), when keyPreview is on. Returns whether the key goes on: false after an error in
+    // the handler.
+    bool PreviewKey(const QKeyEvent& event);
+
+    // Whether a close request has been granted: the application is ending with this window.
+    bool Closing() const { return closing_; }
 
     // The place of the window's frame when it is centred on the desktop: each coordinate
     // (desktop extent - frame extent) / 2, rounded toward zero and not below 0, measured from the
@@ -76,6 +83,7 @@ private:
     TPosition position_ = poDesigned;
     bool keyPreview_ = false;
     bool placed_ = false;
+    bool closing_ = false;
 };
 
 // The virtual-key code of a Qt key, or 0 for a key the system has no code for.

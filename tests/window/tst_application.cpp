@@ -1,42 +1,54 @@
 // The application object: the error box and its full stop, the system's message box, an error
-// in a window's creation handler or in any handler, the main window, and how closing it ends
-// the message loop.
+// in a window's creation handler or in any handler, the main window, how closing it ends the
+// message loop, and the signals that end the program.
+#include "allocationlimit.h"
 #include "boxwatch.h"
 
 #include "platform/application.h"
+#include "platform/edit.h"
 #include "platform/exception.h"
+#include "platform/speedbutton.h"
 #include "support/testmain.h"
 
 #include <QLineEdit>
-#include <QPushButton>
+#include <QMap>
 #include <QTest>
 
+#include <csignal>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
-// A window of the tests' own, with a field to type into and a button whose handler fails;
-// its creation handler fails when asked to, after doing part of its work.
+// A window of the tests' own, with a field that raises OnExit, a second field, and a speed
+// button; the handler of one of its events fails when asked to, after counting its run.
 class TestForm : public platform::Form {
     Q_OBJECT
 public:
+    enum Event { None, Click, Key, Exit, Close };
     static inline bool failInCreate = false;
 
     TestForm()
     {
         setObjectName(QStringLiteral("TestForm"));
-        field = new QLineEdit(this);
+        setKeyPreview(true);
+        field = new platform::Edit(this);
         field->setObjectName(QStringLiteral("field"));
-        button = new QPushButton(QStringLiteral("Falla"), this);
-        button->move(0, 40);
+        other = new QLineEdit(this);
+        other->move(0, 30);
+        button = new platform::SpeedButton(this);
+        button->setText(QStringLiteral("Falla"));
+        button->move(0, 60);
         connect(this, &Form::OnCreate, this, &TestForm::FormCreate);
+        connect(this, &Form::OnKeyDown, this,
+                [this](std::uint16_t&, platform::ShiftState) { handle(Key); });
+        connect(field, &platform::Edit::OnExit, this, [this] { handle(Exit); });
+        connect(button, &platform::SpeedButton::OnClick, this, [this] { handle(Click); });
         connect(this, &Form::OnClose, this, [this](platform::CloseAction& Action) {
             ++closes;
             visibleAtClose = isVisible();
+            handle(Close);
             Action = action;
-        });
-        connect(button, &QPushButton::clicked, this, [] {
-            throw std::runtime_error("Fall\xF3 el manejador"); // Windows-1252, as every text
         });
         resize(200, 100);
     }
@@ -51,8 +63,18 @@ public:
         field->setText(QStringLiteral("despu\u00e9s"));
     }
 
-    QLineEdit* field;
-    QPushButton* button;
+    void handle(Event event)
+    {
+        ++handled[event];
+        if (event == failing)
+            throw std::runtime_error("Fall\xF3 el manejador"); // Windows-1252, as every text
+    }
+
+    platform::Edit* field;
+    QLineEdit* other;
+    platform::SpeedButton* button;
+    Event failing = None;
+    QMap<Event, int> handled;
     bool created = false;
     bool visibleInCreate = true;
     int closes = 0;
@@ -262,22 +284,69 @@ private slots:
         delete form;
     }
 
-    void errorInHandler()
+    void errorInAHandler_data()
     {
+        QTest::addColumn<int>("event");
+        QTest::newRow("click on a speed button") << int(TestForm::Click);
+        QTest::newRow("key previewed by the window") << int(TestForm::Key);
+        QTest::newRow("leaving an edit") << int(TestForm::Exit);
+        QTest::newRow("close") << int(TestForm::Close);
+    }
+
+    void errorInAHandler()
+    {
+        // The error box shows the error each time, where the event was raised, so that nothing
+        // of the framework's own work is skipped on the way (this test runs with the
+        // sanitizer's leak check); the window goes on.
+        QFETCH(int, event);
         TestForm form;
+        form.failing = TestForm::Event(event);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         BoxWatch person;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(QTest::qWaitForWindowActive(&form)); // again after the box
+            switch (form.failing) {
+            case TestForm::Click: QTest::mouseClick(form.button, Qt::LeftButton); break;
+            case TestForm::Key: QTest::keyClick(form.field, Qt::Key_X); break;
+            case TestForm::Exit:
+                form.field->setFocus();
+                QTest::keyClick(form.field, Qt::Key_Tab);
+                break;
+            default: form.close(); break;
+            }
+        }
+        QCOMPARE(form.handled.value(form.failing), 2);
+        QCOMPARE(person.seen().size(), 2);
+        for (const BoxSeen& box : person.seen()) {
+            QCOMPARE(box.title, QStringLiteral("Parvelo"));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.text, QStringLiteral("Falló el manejador."));
+        }
+        // A key whose preview failed goes no further; a failed close keeps the window open.
+        QCOMPARE(form.field->text(), QString());
+        QVERIFY(!form.Closing());
+        form.failing = TestForm::None;
+        QTest::keyClicks(form.other, QStringLiteral("abc"));
+        QCOMPARE(form.other->text(), QStringLiteral("abc"));
         QTest::mouseClick(form.button, Qt::LeftButton);
+        QCOMPARE(person.seen().size(), 2);
+    }
+
+    void errorBoxWhenMemoryRunsOut()
+    {
+        // The message cannot be converted: the box shows its beginning as it stands, and
+        // showing it raises nothing.
+        const std::string message = "Sin memoria: " + std::string(4 << 20, 'x');
+        BoxWatch person;
+        {
+            const AllocationLimit limit(1 << 20);
+            platform::ShowException(message);
+        }
         QCOMPARE(person.seen().size(), 1);
         QCOMPARE(person.seen().first().title, QStringLiteral("Parvelo"));
         QCOMPARE(person.seen().first().icon, QMessageBox::Critical);
-        QCOMPARE(person.seen().first().text, QStringLiteral("Falló el manejador."));
-        // The window goes on: a second click fails again, typing works.
-        QTest::mouseClick(form.button, Qt::LeftButton);
-        QCOMPARE(person.seen().size(), 2);
-        QTest::keyClicks(form.field, QStringLiteral("abc"));
-        QCOMPARE(form.field->text(), QStringLiteral("abc"));
+        QCOMPARE(person.seen().first().text, QString::fromLatin1(message.substr(0, 1024)));
     }
 
     void closeEndsTheLoopOnceTheHandlerHasReturned()
@@ -311,6 +380,65 @@ private slots:
         });
         QCOMPARE(code, 0);
         QCOMPARE(form.closes, 1);
+    }
+
+    void closingWindowTakesNoInput()
+    {
+        // Once a close is granted, nothing more reaches the window: no key, no click, no second
+        // close request, whether it comes in the same handler or waits in the queue.
+        TestForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.field->setFocus();
+        const int code = runLoop([&] {
+            form.close();
+            QTest::keyClicks(form.field, QStringLiteral("abc"));
+            QTest::mouseClick(form.button, Qt::LeftButton);
+            form.close();
+            QCoreApplication::postEvent(form.field, new QKeyEvent(QEvent::KeyPress, Qt::Key_D,
+                                                                  Qt::NoModifier, "d"));
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(form.Closing());
+        QCOMPARE(form.closes, 1);
+        QCOMPARE(form.field->text(), QString());
+        QCOMPARE(form.handled.value(TestForm::Key), 0);
+        QCOMPARE(form.handled.value(TestForm::Click), 0);
+    }
+
+    void endSignalClosesTheMainWindow_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("boxOpen");
+        QTest::newRow("SIGTERM") << SIGTERM << false;
+        QTest::newRow("SIGINT") << SIGINT << false;
+        QTest::newRow("SIGHUP") << SIGHUP << false;
+        QTest::newRow("SIGTERM while a box is open") << SIGTERM << true;
+    }
+
+    void endSignalClosesTheMainWindow()
+    {
+        // As a close request: the close handler runs and the loop ends with 0; a box that is
+        // open meanwhile is closed without anyone answering it.
+        QFETCH(int, signal);
+        QFETCH(bool, boxOpen);
+        TestForm* form = nullptr;
+        platform::application()->CreateForm(form);
+        form->show();
+        bool boxReturned = false;
+        const int code = runLoop([&] {
+            if (!boxOpen) {
+                ::kill(::getpid(), signal);
+                return;
+            }
+            QTimer::singleShot(100, [signal] { ::kill(::getpid(), signal); });
+            platform::ShowMessage("Nadie contesta");
+            boxReturned = true;
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(form->closes, 1);
+        QCOMPARE(boxReturned, boxOpen);
+        delete form;
     }
 
     void refusedCloseKeepsTheLoop()
