@@ -3,6 +3,7 @@
 // F2 runs the posting: before any connection with the stored settings (which find no database),
 // and on fixture databases of the embedded engine for a run that posts and one that fails.
 #include "boxwatch.h"
+#include "drive.h"
 #include "installation.h"
 #include "support/fixturedb.h"
 
@@ -68,31 +69,6 @@ int settle()
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-7); });
     guard.start(300);
     return QCoreApplication::exec();
-}
-
-// Runs the program's message loop (Run) with a step queued for when the window is active; the
-// step's last action must close the window. A loop that is still running 30 s later fails the test instead of hanging.
-int runProgram(const std::function<void()>& step)
-{
-    QTimer::singleShot(0, qApp, [step] {
-        if (!QTest::qWaitForWindowActive(platform::application()->MainForm()))
-            qFatal("the main window did not become active");
-        step();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-7); });
-    guard.start(30000);
-    return platform::application()->Run();
-}
-
-// A key press as a person makes it: into the focused control, once the window has the focus
-// (after a box, it comes back to the window a moment later).
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }))
-        qFatal("no control has the focus");
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
 }
 
 } // namespace
@@ -227,6 +203,40 @@ private slots:
         QCOMPARE(person.seen().size(), 0);
         QVERIFY(!window->CRepArticulos.Active());
         QVERIFY(!window->Brontel.Connected());
+    }
+
+    void keysQueuedBehindACompanyConnection()
+    {
+        // Tab leaves the company field and connects while Esc and F2 wait: Esc acts once the
+        // connection is made and closes the window, and the F2 behind it reaches nothing, so
+        // nothing is posted.
+        FixtureDb database(Engine::Embedded, Procedure::Posting);
+        std::unique_ptr<Tfparvelo> window(startWindow());
+        window->Servidor->addItem(QString::fromStdString(database.serverEntry()));
+        window->Tusua->setText(QStringLiteral("SYSDBA"));
+        window->TClave->setText(QStringLiteral("clave"));
+        window->Cia->setText(QStringLiteral("01"));
+        bool connectedAtClose = false;
+        int closes = 0;
+        QObject::connect(window.get(), &platform::Form::OnClose, window.get(),
+                         [&](platform::CloseAction&) {
+                             ++closes;
+                             connectedAtClose = window->Brontel.Connected();
+                         });
+        KeyProbe probe(window->EFecIni, Qt::Key_F2);
+        BoxWatch person;
+        const int code = runProgram([&] {
+            window->Cia->setFocus();
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Escape, Qt::Key_F2})
+                queueKeyPress(key);
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(closes, 1);
+        QVERIFY(connectedAtClose);
+        QCOMPARE(probe.presses(), 0);
+        QCOMPARE(person.seen().size(), 0);
+        window.reset();
+        QVERIFY(database.calls().empty());
     }
 
     void f2BeforeAnyConnection()

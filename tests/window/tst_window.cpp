@@ -15,6 +15,7 @@
 #include <QtEndian>
 #include <QFontInfo>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -385,6 +386,42 @@ private slots:
         QVERIFY(window->Servidor->currentText() == QStringLiteral("alfa") ||
                 window->Servidor->currentText() == QStringLiteral("beta"));
         QVERIFY(!window->Servidor->lineEdit());
+    }
+
+    void companyCodeInTheBannerIsText_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::newRow("bold") << QStringLiteral("<b>07</b>");
+        QTest::newRow("picture") << QStringLiteral("<img src=\"%1\">");
+    }
+
+    void companyCodeInTheBannerIsText()
+    {
+        // The banner draws the characters of the company code, never markup: no bold letters,
+        // no picture read from the file that it names. The connection fails (there is no such
+        // database) and leaves the banner up.
+        QFETCH(QString, company);
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("p.png"));
+        QImage(400, 300, QImage::Format_RGB32).save(picture);
+        company = company.arg(picture);
+        const auto window = shownWindow();
+        window->Tusua->setText(QStringLiteral("sysdba"));
+        window->TClave->setText(QStringLiteral("clave"));
+        window->Cia->setText(company);
+        window->Cia->setFocus();
+        BoxAnswerer person;
+        QTest::keyClick(window->Cia, Qt::Key_Tab);
+        QCOMPARE(person.seen().size(), 1);
+        const QString banner = QStringLiteral("Conectando a la base de datos ") + company + " ...";
+        QVERIFY(window->Panel5->isVisible());
+        QCOMPARE(window->Panel5->text(), banner);
+        const QFontMetrics metrics(window->Panel5->font());
+        const QSize drawn = window->Panel5->sizeHint();
+        QVERIFY2(drawn.width() >= metrics.horizontalAdvance(banner),
+                 qPrintable(QString::number(drawn.width())));
+        QVERIFY2(drawn.height() < 2 * metrics.height(),
+                 qPrintable(QString::number(drawn.height())));
     }
 
     void disabledRunButtonIgnoresClicks()
