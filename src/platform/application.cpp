@@ -44,7 +44,6 @@ sigset_t endSignals()
     return set;
 }
 
-// A process the program starts gets the ordinary signal mask back.
 void unblockEndSignals()
 {
     const sigset_t set = endSignals();
@@ -64,8 +63,10 @@ int& beforeQt(char** argv)
 {
     const sigset_t set = endSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    static const bool childrenUnblock = pthread_atfork(nullptr, nullptr, unblockEndSignals) == 0;
-    (void)childrenUnblock;
+    // A process started from the program (libdbus may start a session bus) gets the ordinary
+    // mask back.
+    static const int forkHandler = pthread_atfork(nullptr, nullptr, unblockEndSignals);
+    (void)forkHandler;
     static char fallbackName[] = "parvelo";
     qtArgv[0] = argv && argv[0] ? argv[0] : fallbackName;
     return qtArgc;

@@ -1,6 +1,6 @@
 // How the program ends against the real Firebird server: on SIGTERM, SIGINT and SIGHUP after a
 // company connection (when the Firebird client has installed handlers of its own for two of
-// them) and during a posting run, and with a second F2 waiting behind a posting run. Each time
+// them), and with an end signal or a second F2 coming during a posting run. Each time
 // the close handler runs once, the loop ends with 0, the posting is made at most once, and the
 // server is left with no transaction or connection of the program's.
 #include "support/fixturedb.h"
@@ -55,7 +55,7 @@ bool handled(int signal)
 }
 
 // Does what a person or the system does a moment from now, while the program is busy.
-std::thread soon(std::function<void()> action)
+std::thread soon(const std::function<void()>& action)
 {
     return std::thread([action] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -72,19 +72,6 @@ std::unique_ptr<Tfparvelo> startWindow(int& closes)
     QObject::connect(window, &platform::Form::OnClose, window,
                      [&closes](platform::CloseAction&) { ++closes; });
     return std::unique_ptr<Tfparvelo>(window);
-}
-
-// The window set for a posting run of the "AB" sales of March 2024 on the database, which takes
-// its time.
-std::unique_ptr<Tfparvelo> startSlowPosting(const FixtureDb& database, int& closes)
-{
-    slowDown(database);
-    std::unique_ptr<Tfparvelo> window = startWindow(closes);
-    window->Brontel.Params.SetValue("Database", database.location());
-    window->EFecIni->setDate(QDate(2024, 3, 1));
-    window->EFecFin->setDate(QDate(2024, 3, 31));
-    window->Pref->setText(QStringLiteral("AB"));
-    return window;
 }
 
 } // namespace
@@ -134,20 +121,44 @@ private slots:
         QVERIFY(database.calls().empty());
     }
 
-    void endSignalDuringAPostingRun()
+    void inputDuringAPostingRun_data()
     {
-        // The signal waits for the statement: the run posts, closes the window itself, and
-        // the program ends.
+        QTest::addColumn<bool>("signal"); // else a second F2
+        QTest::newRow("a second F2") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+
+    void inputDuringAPostingRun()
+    {
+        // What comes while the posting runs waits until the run has posted and closed the
+        // window: a second F2 then reaches nothing, and the end signal finds the program ending.
+        // One posting, no message, nothing left on the server.
+        QFETCH(bool, signal);
         FixtureDb database(Engine::Server, Procedure::Posting);
+        slowDown(database);
         int closes = 0;
-        std::unique_ptr<Tfparvelo> window = startSlowPosting(database, closes);
+        std::unique_ptr<Tfparvelo> window = startWindow(closes);
+        window->Brontel.Params.SetValue("Database", database.location());
+        window->EFecIni->setDate(QDate(2024, 3, 1));
+        window->EFecFin->setDate(QDate(2024, 3, 31));
+        window->Pref->setText(QStringLiteral("AB"));
         BoxWatch person;
-        std::thread signaller;
+        std::thread meanwhile;
+        qint64 runTook = 0;
         const int code = runProgram([&] {
-            signaller = soon([] { ::kill(::getpid(), SIGTERM); });
+            meanwhile = soon([signal] {
+                if (signal)
+                    ::kill(::getpid(), SIGTERM);
+                else
+                    queueKeyPress(Qt::Key_F2);
+            });
+            QElapsedTimer run;
+            run.start();
             press(Qt::Key_F2);
+            runTook = run.elapsed();
         });
-        signaller.join();
+        meanwhile.join();
+        QVERIFY2(runTook > 1000, qPrintable(QString::number(runTook))); // still running meanwhile
         QCOMPARE(code, 0);
         QCOMPARE(closes, 1);
         QCOMPARE(person.seen().size(), 0);
@@ -155,34 +166,6 @@ private slots:
         QCOMPARE(database.calls().size(), size_t(1));
         QCOMPARE(database.journal(), fixture::abDocuments);
         QCOMPARE(foreignAttachments(database), 0);
-    }
-
-    void secondF2BehindAPostingRun()
-    {
-        // A person presses F2 again while the posting runs: it waits in the queue until the run
-        // has closed the window, and then reaches nothing. One posting, no message.
-        FixtureDb database(Engine::Server, Procedure::Posting);
-        int closes = 0;
-        std::unique_ptr<Tfparvelo> window = startSlowPosting(database, closes);
-        BoxWatch person;
-        std::thread secondPress;
-        qint64 runTook = 0;
-        const int code = runProgram([&] {
-            secondPress = soon([] { queueKeyPress(Qt::Key_F2); });
-            QElapsedTimer run;
-            run.start();
-            press(Qt::Key_F2);
-            runTook = run.elapsed();
-        });
-        secondPress.join();
-        // The second F2 came while the run was busy.
-        QVERIFY2(runTook > 1000, qPrintable(QString::number(runTook)));
-        QCOMPARE(code, 0);
-        QCOMPARE(closes, 1);
-        QCOMPARE(person.seen().size(), 0);
-        window.reset();
-        QCOMPARE(database.calls().size(), size_t(1));
-        QCOMPARE(database.journal(), fixture::abDocuments);
     }
 };
 
