@@ -24,13 +24,24 @@ export LANG=C.UTF-8
 export OMP_THREAD_LIMIT=1
 
 readonly TITLE=Parvelo
+# The program that start_program starts.
+program=$PARVELO_PROGRAM
 program_pid=""
 background_pids=()
+exit_steps=()
+
+# Runs a command when the test ends, after the program and the display have gone; the last one
+# asked for runs first.
+at_exit() { exit_steps=("$*" "${exit_steps[@]}"); }
 
 e2e_cleanup() {
     if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-    local pid
-    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local pid step
+    for pid in "${background_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    for step in "${exit_steps[@]}"; do eval "$step" || true; done
 }
 trap e2e_cleanup EXIT
 trap 'exit 143' TERM
@@ -94,18 +105,19 @@ server_host() { echo "127.0.0.1/${PARVELO_FIREBIRD_PORT:?no Firebird server for 
 make_installation() {
     installation=$E2E_OUT/installation
     rm -rf "$installation"
-    "$PARVELO_SOURCE/demo/make-demo" "$installation" "$(server_host)" \
+    PARVELO_DEMO_SERVER=$(server_host) "$PARVELO_SOURCE/demo/make-demo" "$installation" \
         >"$E2E_OUT/make-demo.log" 2>&1 || fail "demo/make-demo: $(cat "$E2E_OUT/make-demo.log")"
     database=$installation/datos/01/brontel.fdb
     export PARVELO_REGISTRY=$installation/brontel.reg
     ok "demo installation laid out in $installation"
 }
 
-# Starts the program. It gets no server login from the environment: only what is typed counts.
-# The dates go to the demo's posting procedure in the regional short date format, which it reads
-# day first: Colombian settings (d/MM/yy), as scripts/run sets them.
+# Starts the program, through the command given (one that ends by running its arguments), if
+# any. It gets no server login from the environment: only what is typed counts. The dates go to
+# the demo's posting procedure in the regional short date format, which it reads day first:
+# Colombian settings (d/MM/yy), as scripts/run sets them.
 start_program() {
-    env -u ISC_USER -u ISC_PASSWORD LC_TIME=es_CO.UTF-8 "$PARVELO_PROGRAM" \
+    "$@" env -u ISC_USER -u ISC_PASSWORD LC_TIME=es_CO.UTF-8 "$program" \
         >"$E2E_OUT/program.log" 2>&1 &
     program_pid=$!
 }
@@ -299,10 +311,15 @@ post_pos1_once_connected() {
         "the journal holds their 8 lines, balanced"
 }
 
-# Skips the test (exit code 77) when the run started no Firebird server.
+# Skips the test (exit code 77), saying why.
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+# Skips the test when the run started no Firebird server.
 need_server() {
     if [ -z "${PARVELO_FIREBIRD_PORT:-}" ] || [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then
-        echo "skipped: no Firebird server for the run (PARVELO_FIREBIRD_PORT, ISC_USER, ISC_PASSWORD)"
-        exit 77
+        skip "no Firebird server for the run (PARVELO_FIREBIRD_PORT, ISC_USER, ISC_PASSWORD)"
     fi
 }
