@@ -45,6 +45,8 @@ private slots:
 private:
     // Starts the window the way the program does; checks that no box opened on the way.
     void start(QPointer<Tfparvelo>& window);
+    // The same, on an installation whose server list holds the given bytes.
+    void startWithServerList(const QByteArray& file, QPointer<Tfparvelo>& window);
 };
 
 void TestServerList::start(QPointer<Tfparvelo>& window)
@@ -52,6 +54,14 @@ void TestServerList::start(QPointer<Tfparvelo>& window)
     QList<SeenBox> boxes;
     window = startWindow(boxes);
     QCOMPARE(boxes.size(), 0);
+}
+
+void TestServerList::startWithServerList(const QByteArray& file, QPointer<Tfparvelo>& window)
+{
+    Installation installation;
+    installation.setDirectory(installation.folder());
+    Installation::write(installation.serverList(), file);
+    start(window);
 }
 
 void TestServerList::entriesFollowTheLines_data()
@@ -91,12 +101,8 @@ void TestServerList::entriesFollowTheLines()
     QFETCH(QByteArray, file);
     QFETCH(Entries, entries);
 
-    Installation installation;
-    installation.setDirectory(installation.folder());
-    Installation::write(installation.serverList(), file);
-
     QPointer<Tfparvelo> window;
-    start(window);
+    startWithServerList(file, window);
     QVERIFY(window);
     QCOMPARE(itemsOf(window->Servidor), entries);
     if (entries.isEmpty()) {
@@ -192,12 +198,8 @@ void TestServerList::dropDownShowsEveryEntryWhole()
     QByteArray file = head + "sede-norte" + tail + "\r\n" + head + "sede-sur" + tail + "\r\n";
     for (int i = 2; i < entries; ++i)
         file += "local-" + QByteArray::number(i) + "\r\n";
-    Installation installation;
-    installation.setDirectory(installation.folder());
-    Installation::write(installation.serverList(), file);
-
     QPointer<Tfparvelo> window;
-    start(window);
+    startWithServerList(file, window);
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
