@@ -2,6 +2,7 @@
 // settles that once, so each case runs the probe, a process of its own, against a stand-in for
 // the machine's lock folder; the machine's real lock folder is never used.
 #include "data/enginelock.h"
+#include "data/firebirdclient.h"
 #include "support/fixturedb.h"
 
 #include <QDir>
@@ -41,9 +42,11 @@ class TestEngineLock : public QObject {
     void makeClientRoot(const QString& root, const QString& serverMode)
     {
         QVERIFY(QDir().mkpath(root));
-        const QString installed = "/usr/lib/x86_64-linux-gnu/firebird/3.0/";
+        const QString installed = QFile::decodeName(data::firebird::Master("libfbclient.so.2")
+                                                        ->getConfigManager()
+                                                        ->getInstallDirectory());
         for (const char* entry : {"plugins", "intl", "firebird.msg", "UDF"})
-            QVERIFY(QFile::link(installed + entry, root + "/" + entry));
+            QVERIFY(QFile::link(installed + "/" + entry, root + "/" + entry));
         QFile conf(root + "/firebird.conf");
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write(("ServerMode = " + serverMode + "\n").toUtf8());
