@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemView>
 #include <QPointer>
 #include <QTest>
 
@@ -38,10 +39,14 @@ private slots:
     void fileThatCannotBeOpenedGivesNoEntries_data();
     void fileThatCannotBeOpenedGivesNoEntries();
     void directoryIsTakenWithBackslashesAsSeparators();
+    void dropDownShowsEveryEntryWhole_data();
+    void dropDownShowsEveryEntryWhole();
 
 private:
     // Starts the window the way the program does; checks that no box opened on the way.
     void start(QPointer<Tfparvelo>& window);
+    // The same, on an installation whose server list holds the given bytes.
+    void startWithServerList(const QByteArray& file, QPointer<Tfparvelo>& window);
 };
 
 void TestServerList::start(QPointer<Tfparvelo>& window)
@@ -49,6 +54,14 @@ void TestServerList::start(QPointer<Tfparvelo>& window)
     QList<SeenBox> boxes;
     window = startWindow(boxes);
     QCOMPARE(boxes.size(), 0);
+}
+
+void TestServerList::startWithServerList(const QByteArray& file, QPointer<Tfparvelo>& window)
+{
+    Installation installation;
+    installation.setDirectory(installation.folder());
+    Installation::write(installation.serverList(), file);
+    start(window);
 }
 
 void TestServerList::entriesFollowTheLines_data()
@@ -88,12 +101,8 @@ void TestServerList::entriesFollowTheLines()
     QFETCH(QByteArray, file);
     QFETCH(Entries, entries);
 
-    Installation installation;
-    installation.setDirectory(installation.folder());
-    Installation::write(installation.serverList(), file);
-
     QPointer<Tfparvelo> window;
-    start(window);
+    startWithServerList(file, window);
     QVERIFY(window);
     QCOMPARE(itemsOf(window->Servidor), entries);
     if (entries.isEmpty()) {
@@ -170,6 +179,47 @@ void TestServerList::directoryIsTakenWithBackslashesAsSeparators()
     start(window);
     QVERIFY(window);
     QCOMPARE(itemsOf(window->Servidor), Entries{"localhost:/srv/brontel"});
+    delete window;
+}
+
+void TestServerList::dropDownShowsEveryEntryWhole_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("a few entries") << 3;
+    QTest::newRow("more entries than the list shows at once") << 15;
+}
+
+void TestServerList::dropDownShowsEveryEntryWhole()
+{
+    QFETCH(int, entries);
+    // Entries far longer than the closed box, two of them differing only in their middle.
+    const QByteArray head = "servidor-central.empresa.local:/srv/brontel/";
+    const QByteArray tail = "/instalacion-principal-de-la-empresa";
+    QByteArray file = head + "sede-norte" + tail + "\r\n" + head + "sede-sur" + tail + "\r\n";
+    for (int i = 2; i < entries; ++i)
+        file += "local-" + QByteArray::number(i) + "\r\n";
+    QPointer<Tfparvelo> window;
+    startWithServerList(file, window);
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QComboBox* combo = window->Servidor;
+    const QRect closed = combo->geometry();
+    QCOMPARE(closed.size(), QSize(120, 21));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+
+    // Nothing is elided, and the list's inside is as wide as its widest entry needs.
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    const int widest = list->sizeHintForColumn(0);
+    QVERIFY(widest > closed.width());
+    QVERIFY(list->viewport()->width() >= widest);
+    QCOMPARE(combo->geometry(), closed);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(combo->geometry(), closed);
     delete window;
 }
 
