@@ -20,7 +20,7 @@ remove_desk_user() {
     local uid
     uid=$(id -u "$desk" 2>/dev/null) || return 0
     pkill -KILL -u "$desk" 2>/dev/null || true
-    rm -rf "$demo" "/tmp/parvelo-firebird-$uid"
+    rm -rf "$demo"
     userdel -r "$desk" >/dev/null 2>&1
 }
 remove_desk_user
@@ -33,14 +33,17 @@ ok "user $desk, home folder 0700"
 mkdir "$home/demo"
 cp "$PARVELO_SOURCE"/demo/{make-demo,brontel.sql,brontel.reg.in,SERVIDORES.cfg.in} "$home/demo/"
 cp "$PARVELO_PROGRAM" "$home/parvelonit"
-chown -R "$desk:" "$home"
 program=$home/parvelonit
 
-# Runs a command as the user, with no more environment than a desktop session gives.
+# Runs a command as the user, with no more environment than a desktop session gives (and the
+# sanitizers' settings of the test run).
+mkdir -m 700 "$home/runtime"
+chown -R "$desk:" "$home"
 as_desk() {
     setpriv --reuid "$desk" --regid "$desk" --init-groups \
         env -i HOME="$home" USER="$desk" LOGNAME="$desk" PATH=/usr/local/bin:/usr/bin:/bin \
-        LANG=C.UTF-8 ${DISPLAY:+DISPLAY="$DISPLAY"} "$@"
+        LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/runtime" ${DISPLAY:+DISPLAY="$DISPLAY"} \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
 }
 
 # The server, as the firebird account, from a folder of its own.
