@@ -5,6 +5,8 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <cstdint>
 
 Tfparvelo* fparvelo = nullptr;
@@ -117,6 +119,14 @@ void Tfparvelo::FormCreate()
     for (const std::string& Entrada : Lista)
         Servidor->addItem(platform::fromAnsi(Entrada));
     Servidor->setCurrentIndex(0);
+    // The list drops down as wide as its widest entry, with room for its scroll bar when it has
+    // one, and shows every entry whole; the closed box keeps its size.
+    QAbstractItemView* Desplegable = Servidor->view();
+    Desplegable->setTextElideMode(Qt::ElideNone);
+    const bool Desplaza = Servidor->count() > Servidor->maxVisibleItems();
+    Desplegable->setMinimumWidth(
+        Desplegable->sizeHintForColumn(0) + 2 * Desplegable->frameWidth() +
+        (Desplaza ? Desplegable->verticalScrollBar()->sizeHint().width() : 0));
 }
 
 void Tfparvelo::FormClose(platform::CloseAction& Action)

@@ -1,14 +1,11 @@
 #include "session.h"
 
+#include "enginelock.h"
+
 namespace data {
 namespace {
 
 using Firebird::CheckStatusWrapper;
-
-// The client's providers for a location: a host prefix reaches the remote provider, a path
-// without one the embedded engine. The loopback provider is left out, so that a local path that
-// the embedded engine cannot open is reported as such instead of being retried on a server.
-constexpr const char* providers = "Providers=Remote,Engine12";
 
 std::vector<unsigned char> transactionBlock(Firebird::IMaster* master,
                                             const ConnectOptions& options)
@@ -39,7 +36,7 @@ Session::Session(Firebird::IMaster* master, const ConnectOptions& options)
         tpb_ = transactionBlock(master_, options);
 
         firebird::Block dpb(master_, Firebird::IXpbBuilder::DPB);
-        dpb.text(isc_dpb_config, providers);
+        dpb.text(isc_dpb_config, firebird::Providers());
         if (!options.userName.empty())
             dpb.text(isc_dpb_user_name, options.userName);
         // Without a password the client takes the one of its environment (ISC_PASSWORD).
@@ -55,9 +52,14 @@ Session::Session(Firebird::IMaster* master, const ConnectOptions& options)
 
         firebird::Status status(master_);
         firebird::Reference<Firebird::IProvider> dispatcher(master_->getDispatcher());
-        attachment_.reset(dispatcher->attachDatabase(&status, options.database.c_str(),
-                                                     static_cast<unsigned>(block.size()),
-                                                     block.data()));
+        try {
+            attachment_.reset(dispatcher->attachDatabase(&status, options.database.c_str(),
+                                                         static_cast<unsigned>(block.size()),
+                                                         block.data()));
+        } catch (const Firebird::FbException& error) {
+            firebird::CheckEngineRefusal(error.getStatus());
+            throw;
+        }
     });
 }
 

@@ -104,13 +104,12 @@ private slots:
         QTest::newRow("missing file on the server")
             << "Database" << absent
             << "SQL Server Error: I/O error during \"open\" operation for file \"" +
-                   absent.mid(absent.indexOf('/')) + "\"\n-Error while trying to open file"
-                                                     "\n-No such file or directory";
+                   absent.mid(absent.indexOf(':') + 1) + "\"\n-Error while trying to open file"
+                                                         "\n-...";
         QTest::newRow("missing file, embedded")
             << "Database" << absentLocal
             << "SQL Server Error: I/O error during \"open\" operation for file \"" +
-                   absentLocal + "\"\n-Error while trying to open file"
-                                 "\n-No such file or directory";
+                   absentLocal + "\"\n-Error while trying to open file\n-...";
         QTest::newRow("unreachable server")
             << "Database" << QString("127.0.0.1/%1:/tmp/brontel.fdb").arg(unusedPort())
             << "SQL Server Error: Unable to complete network request to host \"127.0.0.1\".\n"

@@ -7,6 +7,7 @@
 #include "support/ctypelocale.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemView>
 #include <QPointer>
 #include <QTest>
 
@@ -68,10 +69,15 @@ private slots:
     void installationFolderLeadsToTheFile_data();
     void installationFolderLeadsToTheFile();
     void longLineIsReadInBlocks();
+    void dropDownShowsEveryEntryWhole_data();
+    void dropDownShowsEveryEntryWhole();
 
 private:
     // Starts the window the way the program does; checks that no box opened on the way.
     void start(QPointer<Tfparvelo>& window);
+    // The same, on an installation whose server list holds the given bytes; checks that the
+    // window holds the file no more once it has started.
+    void startWithServerList(const QByteArray& file, QPointer<Tfparvelo>& window);
 };
 
 void TestServerList::start(QPointer<Tfparvelo>& window)
@@ -79,6 +85,15 @@ void TestServerList::start(QPointer<Tfparvelo>& window)
     QList<SeenBox> boxes;
     window = startWindow(boxes);
     QCOMPARE(boxes.size(), 0);
+}
+
+void TestServerList::startWithServerList(const QByteArray& file, QPointer<Tfparvelo>& window)
+{
+    Installation installation;
+    installation.setDirectory(installation.folder());
+    Installation::write(installation.serverList(), file);
+    start(window);
+    QVERIFY2(nothingHolds(installation.serverList()), "the server list is still held");
 }
 
 void TestServerList::entriesFollowTheLines_data()
@@ -129,15 +144,10 @@ void TestServerList::entriesFollowTheLines()
     QFETCH(QByteArray, file);
     QFETCH(Entries, entries);
 
-    Installation installation;
-    installation.setDirectory(installation.folder());
-    Installation::write(installation.serverList(), file);
-
     QPointer<Tfparvelo> window;
-    start(window);
+    startWithServerList(file, window);
     QVERIFY(window);
     QCOMPARE(itemsOf(window->Servidor), entries);
-    QVERIFY2(nothingHolds(installation.serverList()), "the server list is still held");
     if (entries.isEmpty()) {
         QCOMPARE(window->Servidor->currentIndex(), -1);
         QCOMPARE(window->Servidor->currentText(), QString());
@@ -251,20 +261,57 @@ void TestServerList::longLineIsReadInBlocks()
 {
     if (readCalls() < 0)
         QSKIP("the system does not count the read calls");
-    Installation installation;
-    installation.setDirectory(installation.folder());
     const QByteArray line = QByteArray(4 << 20, 'x') + "localhost:/srv";
-    Installation::write(installation.serverList(), line + "\r\ndos\r\n");
-
     const qint64 before = readCalls();
     QPointer<Tfparvelo> window;
-    start(window);
+    startWithServerList(line + "\r\ndos\r\n", window);
     const qint64 calls = readCalls() - before;
     QVERIFY(window);
     QCOMPARE(itemsOf(window->Servidor), (Entries{line, "dos"}));
     // The rest of the start-up reads too (fonts, pictures): the bound is far above what it
     // takes, and far below a call per byte.
     QVERIFY2(calls < 20000, qPrintable(QStringLiteral("%1 read calls").arg(calls)));
+    delete window;
+}
+
+void TestServerList::dropDownShowsEveryEntryWhole_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("a few entries") << 3;
+    QTest::newRow("more entries than the list shows at once") << 15;
+}
+
+void TestServerList::dropDownShowsEveryEntryWhole()
+{
+    QFETCH(int, entries);
+    // Entries far longer than the closed box, two of them differing only in their middle.
+    const QByteArray head = "servidor-central.empresa.local:/srv/brontel/";
+    const QByteArray tail = "/instalacion-principal-de-la-empresa";
+    QByteArray file = head + "sede-norte" + tail + "\r\n" + head + "sede-sur" + tail + "\r\n";
+    for (int i = 2; i < entries; ++i)
+        file += "local-" + QByteArray::number(i) + "\r\n";
+    QPointer<Tfparvelo> window;
+    startWithServerList(file, window);
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QComboBox* combo = window->Servidor;
+    const QRect closed = combo->geometry();
+    QCOMPARE(closed.size(), QSize(120, 21));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+
+    // Nothing is elided, and the list's inside is as wide as its widest entry needs.
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    const int widest = list->sizeHintForColumn(0);
+    QVERIFY(widest > closed.width());
+    QVERIFY(list->viewport()->width() >= widest);
+    QCOMPARE(combo->geometry(), closed);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(combo->geometry(), closed);
     delete window;
 }
 
