@@ -2,6 +2,8 @@
 
 #include "enginelock.h"
 
+#include "platform/text.h"
+
 namespace data {
 namespace {
 
@@ -50,10 +52,14 @@ Session::Session(Firebird::IMaster* master, const ConnectOptions& options)
         dpb.integer(isc_dpb_sql_dialect, static_cast<int>(dialect_));
         const std::vector<unsigned char> block = dpb.bytes();
 
+        // The location is 8-bit text; the client takes a file name (its own, or the one that it
+        // hands to a server) in the encoding of the system's file names.
+        const std::string location =
+            platform::toFileSystem(options.database).value_or(options.database);
         firebird::Status status(master_);
         firebird::Reference<Firebird::IProvider> dispatcher(master_->getDispatcher());
         try {
-            attachment_.reset(dispatcher->attachDatabase(&status, options.database.c_str(),
+            attachment_.reset(dispatcher->attachDatabase(&status, location.c_str(),
                                                          static_cast<unsigned>(block.size()),
                                                          block.data()));
         } catch (const Firebird::FbException& error) {
