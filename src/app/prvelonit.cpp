@@ -5,6 +5,8 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <cstdint>
 
 Tfparvelo* fparvelo = nullptr;
@@ -82,36 +84,49 @@ void Tfparvelo::FormCreate()
 {
     Lista.clear();
     const std::string NomArch = diraplicacion() + "\\SERVIDORES.cfg";
-    const int Arch = platform::FileOpen(NomArch);
-    if (Arch > 0) {
-        const std::int64_t Long = platform::FileSeek(Arch, 0, 2);
-        platform::FileSeek(Arch, 0, 0);
-        // The line gathered so far. It keeps a line of any length whole: the format allows 255
-        // bytes, and a longer line is neither cut nor allowed to overrun.
-        std::string Dato;
-        char Buffer = 0;
-        for (std::int64_t i = 0; i < Long; ++i) {
-            // A file that ends early (cut short while being read) gives no more lines.
-            if (platform::FileRead(Arch, &Buffer, 1) < 1)
-                break;
-            if (Buffer == '\r' || Buffer == '\n') {
-                Lista.push_back(Dato.substr(0, Dato.find('\0')));
-                Dato.clear();
-                // A CR takes the byte after it along, whatever it is.
-                if (Buffer == '\r') {
-                    platform::FileRead(Arch, &Buffer, 1);
-                    ++i;
+    {
+        // The file is closed at the end of this block, also when the reading raises.
+        const platform::FileHandle Arch(platform::FileOpen(NomArch));
+        if (Arch > 0) {
+            const std::int64_t Long = platform::FileSeek(Arch, 0, 2);
+            platform::FileSeek(Arch, 0, 0);
+            // The file's bytes one by one, read from it a block at a time, no further than the
+            // size just taken.
+            platform::FileReader Buffer(Arch, Long);
+            // The line gathered so far. It keeps a line of any length whole: the format allows
+            // 255 bytes, and a longer line is neither cut nor allowed to overrun.
+            std::string Dato;
+            char Byte = 0;
+            for (std::int64_t i = 0; i < Long; ++i) {
+                // A file that ends early (cut short while being read) gives no more lines.
+                if (Buffer.Read(Byte) < 1)
+                    break;
+                if (Byte == '\r' || Byte == '\n') {
+                    Lista.push_back(Dato.substr(0, Dato.find('\0')));
+                    Dato.clear();
+                    // A CR takes the byte after it along, whatever it is.
+                    if (Byte == '\r') {
+                        Buffer.Read(Byte);
+                        ++i;
+                    }
+                } else {
+                    Dato += Byte;
                 }
-            } else {
-                Dato += Buffer;
             }
         }
-        platform::FileClose(Arch);
     }
     Servidor->clear();
     for (const std::string& Entrada : Lista)
         Servidor->addItem(platform::fromAnsi(Entrada));
     Servidor->setCurrentIndex(0);
+    // The list drops down as wide as its widest entry, with room for its scroll bar when it has
+    // one, and shows every entry whole; the closed box keeps its size.
+    QAbstractItemView* Desplegable = Servidor->view();
+    Desplegable->setTextElideMode(Qt::ElideNone);
+    const bool Desplaza = Servidor->count() > Servidor->maxVisibleItems();
+    Desplegable->setMinimumWidth(
+        Desplegable->sizeHintForColumn(0) + 2 * Desplegable->frameWidth() +
+        (Desplaza ? Desplegable->verticalScrollBar()->sizeHint().width() : 0));
 }
 
 void Tfparvelo::FormClose(platform::CloseAction& Action)

@@ -1,5 +1,7 @@
 #include "firebirdclient.h"
 
+#include "enginelock.h"
+
 #include <algorithm>
 #include <dlfcn.h>
 #include <map>
@@ -26,6 +28,7 @@ Firebird::IMaster* Master(const std::string& libraryName)
         dlclose(library);
         throw DatabaseError("Unable to Load " + libraryName);
     }
+    SettleEngineLock(master);
     loaded.emplace(libraryName, master);
     return master;
 }

@@ -13,8 +13,9 @@
 
 namespace data::firebird {
 
-// The client library of that name, loaded on first use and kept for the rest of the program.
-// Raises "Unable to Load %s" when it cannot be loaded or is not a Firebird client.
+// The client library of that name, loaded on first use and kept for the rest of the program; the
+// embedded engine's lock folder is settled as soon as it is loaded (SettleEngineLock). Raises
+// "Unable to Load %s" when it cannot be loaded or is not a Firebird client.
 Firebird::IMaster* Master(const std::string& libraryName);
 
 // The data layer's error text for a failure that the client reports: "SQL Server Error: " and

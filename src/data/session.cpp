@@ -1,14 +1,13 @@
 #include "session.h"
 
+#include "enginelock.h"
+
+#include "platform/text.h"
+
 namespace data {
 namespace {
 
 using Firebird::CheckStatusWrapper;
-
-// The client's providers for a location: a host prefix reaches the remote provider, a path
-// without one the embedded engine. The loopback provider is left out, so that a local path that
-// the embedded engine cannot open is reported as such instead of being retried on a server.
-constexpr const char* providers = "Providers=Remote,Engine12";
 
 std::vector<unsigned char> transactionBlock(Firebird::IMaster* master,
                                             const ConnectOptions& options)
@@ -39,7 +38,7 @@ Session::Session(Firebird::IMaster* master, const ConnectOptions& options)
         tpb_ = transactionBlock(master_, options);
 
         firebird::Block dpb(master_, Firebird::IXpbBuilder::DPB);
-        dpb.text(isc_dpb_config, providers);
+        dpb.text(isc_dpb_config, firebird::Providers());
         if (!options.userName.empty())
             dpb.text(isc_dpb_user_name, options.userName);
         // Without a password the client takes the one of its environment (ISC_PASSWORD).
@@ -53,11 +52,20 @@ Session::Session(Firebird::IMaster* master, const ConnectOptions& options)
         dpb.integer(isc_dpb_sql_dialect, static_cast<int>(dialect_));
         const std::vector<unsigned char> block = dpb.bytes();
 
+        // The location is 8-bit text; the client takes a file name (its own, or the one that it
+        // hands to a server) in the encoding of the system's file names.
+        const std::string location =
+            platform::toFileSystem(options.database).value_or(options.database);
         firebird::Status status(master_);
         firebird::Reference<Firebird::IProvider> dispatcher(master_->getDispatcher());
-        attachment_.reset(dispatcher->attachDatabase(&status, options.database.c_str(),
-                                                     static_cast<unsigned>(block.size()),
-                                                     block.data()));
+        try {
+            attachment_.reset(dispatcher->attachDatabase(&status, location.c_str(),
+                                                         static_cast<unsigned>(block.size()),
+                                                         block.data()));
+        } catch (const Firebird::FbException& error) {
+            firebird::CheckEngineRefusal(error.getStatus());
+            throw;
+        }
     });
 }
 

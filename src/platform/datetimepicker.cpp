@@ -16,7 +16,7 @@ void DateTimePicker::showRegionalFormat()
 {
     // A new display format drops what it does not show; the time of day held must stay.
     const QDateTime held = dateTime();
-    setDisplayFormat(RegionalSettings().dateFormat(QLocale::ShortFormat));
+    setDisplayFormat(ShortDateFormat());
     setDateTime(held);
 }
 

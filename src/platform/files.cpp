@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -8,13 +10,33 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Takes the lock that stands for opening without sharing. Only a shared lock can be held through
+// a descriptor open for reading alone on every file system: over NFS, where Linux carries flock
+// locks to the server as byte-range locks, an exclusive one needs a file open for writing. The
+// shared lock still fails while another program holds the file locked exclusively, and keeps
+// such a lock out while the file is read; other readers may read along. Where the file system
+// cannot lock at all (an NFS mount without a lock manager, a file system without locks), the
+// file is read without one.
+bool lockForReading(int fd)
+{
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        return true;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+} // namespace
 
 int FileOpen(const std::string& FileName)
 {
-    std::string path = FileName;
-    std::replace(path.begin(), path.end(), '\\', '/');
+    std::string name = FileName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const auto path = toFileSystem(name);
+    if (!path)
+        return -1;
     // Non-blocking, so that opening a FIFO or a device does not wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     // Callers take a handle of 0 or less for a failure, so a handle never is descriptor 0
@@ -27,7 +49,7 @@ int FileOpen(const std::string& FileName)
         fd = moved;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || !lockForReading(fd)) {
         ::close(fd);
         return -1;
     }
@@ -54,6 +76,28 @@ int FileRead(int Handle, void* Buffer, int Count)
 void FileClose(int Handle)
 {
     ::close(Handle);
+}
+
+FileReader::FileReader(int Handle, std::int64_t Limit, std::size_t BlockSize)
+    : handle_(Handle), left_(Limit), blockSize_(BlockSize), block_(new char[BlockSize])
+{
+}
+
+bool FileReader::fill()
+{
+    failed_ = false;
+    if (left_ <= 0)
+        return false;
+    const auto wanted = static_cast<int>(std::min<std::int64_t>(left_, static_cast<std::int64_t>(blockSize_)));
+    const int count = FileRead(handle_, block_.get(), wanted);
+    if (count <= 0) {
+        failed_ = count < 0;
+        return false;
+    }
+    left_ -= count;
+    next_ = 0;
+    end_ = static_cast<std::size_t>(count);
+    return true;
 }
 
 } // namespace platform

@@ -3,14 +3,13 @@
 #include "text.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringDecoder>
-#include <QStringList>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -25,9 +24,8 @@ struct StoredValue {
     std::optional<RegistryValue> value;
 };
 
-using Values = std::map<QString, StoredValue>; // by case-folded name
-using KeyName = std::pair<RootKey, QString>;   // the root and the case-folded path below it
-using Keys = std::map<KeyName, Values>;
+using Values = QHash<QString, StoredValue>; // by case-folded name
+using KeyName = std::pair<RootKey, QString>; // the root and the case-folded path below it
 
 enum class Format { Regedit4, Version5 };
 
@@ -42,18 +40,18 @@ public:
 
     std::optional<std::size_t> dataSize(const std::string& name) const override
     {
-        const auto found = values_.find(foldedName(name));
-        if (found == values_.end())
+        const auto found = values_.constFind(foldedName(name));
+        if (found == values_.constEnd())
             return std::nullopt;
-        return found->second.size;
+        return found->size;
     }
 
     bool data(const std::string& name, std::size_t size, RegistryValue& value) const override
     {
-        const auto found = values_.find(foldedName(name));
-        if (found == values_.end() || !found->second.value || found->second.size > size)
+        const auto found = values_.constFind(foldedName(name));
+        if (found == values_.constEnd() || !found->value || found->size > size)
             return false;
-        value = *found->second.value;
+        value = *found->value;
         return true;
     }
 
@@ -90,7 +88,7 @@ std::optional<QByteArray> readFile(const std::string& fileName)
 // The file's text and format, or nothing when its first line is neither header. A version 5
 // file is UTF-16LE with a byte-order mark as the registry editor writes it, or UTF-8; a
 // REGEDIT4 file is Windows-1252.
-std::optional<std::pair<Format, QStringList>> decode(const QByteArray& bytes)
+std::optional<std::pair<Format, QString>> decode(const QByteArray& bytes)
 {
     QString text;
     if (bytes.startsWith("\xFF\xFE"))
@@ -99,16 +97,16 @@ std::optional<std::pair<Format, QStringList>> decode(const QByteArray& bytes)
         text = fromAnsi(bytes.toStdString());
     else
         text = QStringDecoder(QStringDecoder::Utf8)(bytes);
-    const QStringList lines = text.split(u'\n');
-    const QString header = lines.first().trimmed();
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    const QStringView header = QStringView(text).left(lineEnd < 0 ? text.size() : lineEnd).trimmed();
     if (header == u"REGEDIT4")
-        return std::make_pair(Format::Regedit4, lines);
+        return std::make_pair(Format::Regedit4, std::move(text));
     if (header == u"Windows Registry Editor Version 5.00")
-        return std::make_pair(Format::Version5, lines);
+        return std::make_pair(Format::Version5, std::move(text));
     return std::nullopt;
 }
 
-bool allHex(const QString& digits)
+bool allHex(QStringView digits)
 {
     for (const QChar c : digits) {
         if (c.unicode() > 0x7F || !std::isxdigit(c.unicode()))
@@ -118,7 +116,7 @@ bool allHex(const QString& digits)
 }
 
 // A hex number of 1 to 8 digits.
-std::optional<std::uint32_t> hexNumber(const QString& digits)
+std::optional<std::uint32_t> hexNumber(QStringView digits)
 {
     if (digits.isEmpty() || digits.size() > 8 || !allHex(digits))
         return std::nullopt;
@@ -127,7 +125,7 @@ std::optional<std::uint32_t> hexNumber(const QString& digits)
 
 // The quoted text that starts at text[pos], with the escapes \\ and \"; pos moves past its
 // closing quote.
-std::optional<QString> quoted(const QString& text, qsizetype& pos)
+std::optional<QString> quoted(QStringView text, qsizetype& pos)
 {
     if (pos >= text.size() || text[pos] != u'"')
         return std::nullopt;
@@ -145,13 +143,13 @@ std::optional<QString> quoted(const QString& text, qsizetype& pos)
 }
 
 // The bytes of a comma-separated list of two-digit hex numbers; an empty list is no bytes.
-std::optional<std::string> hexBytes(const QString& list)
+std::optional<std::string> hexBytes(QStringView list)
 {
     std::string bytes;
     if (list.trimmed().isEmpty())
         return bytes;
-    for (const QString& item : list.split(u',')) {
-        const QString digits = item.trimmed();
+    for (const QStringView item : list.split(u',')) {
+        const QStringView digits = item.trimmed();
         if (digits.size() > 2)
             return std::nullopt;
         const auto byte = hexNumber(digits);
@@ -176,7 +174,7 @@ std::string ansiData(Format format, const std::string& bytes)
 }
 
 // The value that the text right of "=" gives, or nothing when it cannot be parsed.
-std::optional<RegistryValue> valueData(Format format, const QString& text)
+std::optional<RegistryValue> valueData(Format format, QStringView text)
 {
     if (text.startsWith(u'"')) {
         qsizetype pos = 0;
@@ -214,7 +212,7 @@ std::optional<RegistryValue> valueData(Format format, const QString& text)
     return RegistryValue{type, *bytes};
 }
 
-std::optional<KeyName> keyName(const QString& name)
+std::optional<KeyName> keyName(QStringView name)
 {
     static const std::pair<const char16_t*, RootKey> roots[] = {
         {u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT}, {u"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
@@ -222,56 +220,60 @@ std::optional<KeyName> keyName(const QString& name)
         {u"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
     };
     const qsizetype separator = name.indexOf(u'\\');
-    const QString root = separator < 0 ? name : name.left(separator);
-    const QString path = separator < 0 ? QString() : name.mid(separator + 1);
+    const QStringView root = separator < 0 ? name : name.left(separator);
+    const QStringView path = separator < 0 ? QStringView() : name.mid(separator + 1);
     for (const auto& [rootName, rootKey] : roots) {
         if (root.compare(QStringView(rootName), Qt::CaseInsensitive) == 0)
-            return KeyName{rootKey, path.toCaseFolded()};
+            return KeyName{rootKey, path.toString().toCaseFolded()};
     }
     return std::nullopt;
 }
 
-// Applies a section line "[key]" or "[-key]"; returns the key that the following values belong
-// to, or nothing.
-std::optional<KeyName> section(Keys& keys, const QString& line)
+// Whether the key at path is the key at top or lies below it.
+bool atOrBelow(const KeyName& key, const KeyName& top)
 {
-    if (!line.endsWith(u']'))
-        return std::nullopt;
-    QString name = line.mid(1, line.size() - 2);
-    const bool remove = name.startsWith(u'-');
-    if (remove)
-        name.remove(0, 1);
-    const auto key = keyName(name);
-    if (!key)
-        return std::nullopt;
-    if (remove) {
-        const QString below = key->second + u'\\';
-        for (auto it = keys.begin(); it != keys.end();) {
-            const bool under = it->first.first == key->first
-                               && (it->first.second == key->second || it->first.second.startsWith(below));
-            it = under ? keys.erase(it) : std::next(it);
-        }
-        return std::nullopt;
-    }
-    // A key brings every key above it into being.
-    for (qsizetype end = key->second.indexOf(u'\\'); end >= 0; end = key->second.indexOf(u'\\', end + 1))
-        keys[{key->first, key->second.left(end)}];
-    keys[*key];
-    return key;
+    const QString& path = key.second;
+    const QString& topPath = top.second;
+    return key.first == top.first
+           && (path == topPath
+               || (path.size() > topPath.size() && path.startsWith(topPath) && path[topPath.size()] == u'\\'));
 }
 
-std::optional<Keys> parse(const QByteArray& bytes)
+// What the file says of one key: its values when it exists, nothing when it does not. The lines
+// apply in order: "[key]" brings that key and every key above it into being and makes it the key
+// that the following values belong to; "[-key]" takes that key and every key below it away,
+// values included. Only the wanted key is kept, so reading costs time and memory in proportion
+// to the file alone.
+std::optional<Values> parse(const QByteArray& bytes, const KeyName& wanted)
 {
     const auto decoded = decode(bytes);
     if (!decoded)
         return std::nullopt;
-    const auto& [format, lines] = *decoded;
-    Keys keys;
-    std::optional<KeyName> current;
+    const auto& [format, text] = *decoded;
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    bool exists = false;
+    Values values;
+    bool inWanted = false; // the values that follow belong to the wanted key
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+        const QStringView line = lines[i].trimmed();
         if (line.startsWith(u'[')) {
-            current = section(keys, line);
+            inWanted = false;
+            if (!line.endsWith(u']'))
+                continue;
+            QStringView name = line.mid(1, line.size() - 2);
+            const bool remove = name.startsWith(u'-');
+            if (remove)
+                name = name.mid(1);
+            const auto key = keyName(name);
+            if (!key)
+                continue;
+            if (remove && atOrBelow(wanted, *key)) {
+                exists = false;
+                values.clear();
+            } else if (!remove && atOrBelow(*key, wanted)) {
+                exists = true;
+                inWanted = key->second == wanted.second;
+            }
             continue;
         }
         // Anything but a value line (a blank line, a ";" comment) says nothing.
@@ -288,28 +290,30 @@ std::optional<Keys> parse(const QByteArray& bytes)
         while (pos < line.size() && line[pos].isSpace())
             ++pos;
         const bool assigned = pos < line.size() && line[pos] == u'=';
-        QString text = assigned ? line.mid(pos + 1).trimmed() : QString();
-        if (text.startsWith(u"hex", Qt::CaseInsensitive)) {
-            while (text.endsWith(u'\\') && i + 1 < lines.size()) {
-                text.chop(1);
-                text += lines[++i].trimmed();
+        QString valueText = assigned ? line.mid(pos + 1).trimmed().toString() : QString();
+        if (valueText.startsWith(u"hex", Qt::CaseInsensitive)) {
+            while (valueText.endsWith(u'\\') && i + 1 < lines.size()) {
+                valueText.chop(1);
+                valueText += lines[++i].trimmed();
             }
         }
-        if (!current)
+        if (!inWanted)
             continue;
-        Values& values = keys[*current];
         const QString folded = name->toCaseFolded();
-        if (assigned && text == u"-") {
-            values.erase(folded);
+        if (assigned && valueText == u"-") {
+            values.remove(folded);
             continue;
         }
         StoredValue stored;
         if (assigned)
-            stored.value = valueData(format, text);
+            stored.value = valueData(format, valueText);
         stored.size = stored.value ? stored.value->data.size() : static_cast<std::size_t>(line.size());
-        values[folded] = std::move(stored);
+        values.insert(folded, std::move(stored));
     }
-    return keys;
+    // A root key is always there.
+    if (!exists && !wanted.second.isEmpty())
+        return std::nullopt;
+    return values;
 }
 
 } // namespace
@@ -326,16 +330,10 @@ std::unique_ptr<RegistryKey> RegFile::openKey(RootKey root, const std::string& p
     const auto bytes = readFile(fileName_);
     if (!bytes)
         return nullptr;
-    auto keys = parse(*bytes);
-    if (!keys)
+    auto values = parse(*bytes, {root, foldedName(path)});
+    if (!values)
         return nullptr;
-    const auto found = keys->find({root, foldedName(path)});
-    if (found != keys->end())
-        return std::make_unique<FileKey>(std::move(found->second));
-    // A root key is always there.
-    if (path.empty())
-        return std::make_unique<FileKey>(Values{});
-    return nullptr;
+    return std::make_unique<FileKey>(std::move(*values));
 }
 
 std::string registryFileName()

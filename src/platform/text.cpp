@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <cerrno>
-#include <cstring>
 #include <iconv.h>
+#include <langinfo.h>
 #include <stdexcept>
 
 namespace platform {
@@ -22,14 +22,17 @@ bool isUndefinedInCp1252(unsigned code)
 // One iconv conversion descriptor, closed when it goes out of scope.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
     {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+        if (isOpen())
+            iconv_close(cd_);
     }
-    ~Converter() { iconv_close(cd_); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
+
+    // False when the C library cannot convert between the two encodings.
+    bool isOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much of [in, in + inLeft) as it can into out; returns false when it stops at
     // an input sequence it cannot convert, with in pointing at it.
@@ -52,6 +55,22 @@ public:
 private:
     iconv_t cd_;
 };
+
+// The converter for one of the system's own conversions, which the C library must provide.
+void requireOpen(const Converter& converter, const char* to, const char* from)
+{
+    if (!converter.isOpen())
+        throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+}
+
+// The characters of Unicode's Bidi_Control property: marks and embeddings that only steer the
+// direction in which text is shown.
+bool isDirectionMark(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+           || (code >= 0x2066 && code <= 0x2069);
+}
 
 // The locale of the regional settings, kept current by a watcher that lives as long as the
 // application object.
@@ -101,6 +120,7 @@ private:
 QString fromAnsi(const std::string& text)
 {
     Converter converter("UTF-8", "WINDOWS-1252");
+    requireOpen(converter, "UTF-8", "WINDOWS-1252");
     std::string utf8;
     const char* in = text.data();
     size_t left = text.size();
@@ -116,17 +136,38 @@ QString fromAnsi(const std::string& text)
 std::string toAnsi(const QString& text)
 {
     Converter converter("WINDOWS-1252", "UTF-32LE");
-    const std::u32string codePoints = text.toStdU32String();
+    requireOpen(converter, "WINDOWS-1252", "UTF-32LE");
     std::string result;
+    // A character at a time: the C library drops some characters that the code page lacks (the
+    // tag characters U+E0000 to U+E007F) instead of refusing them, so only a character that
+    // gave exactly one byte has a counterpart.
+    std::string converted;
+    for (const char32_t code : text.toStdU32String()) {
+        const char* in = reinterpret_cast<const char*>(&code);
+        size_t left = sizeof code;
+        converted.clear();
+        if (converter.convert(in, left, converted) && converted.size() == 1)
+            result += converted;
+        else
+            result += isUndefinedInCp1252(code) ? static_cast<char>(code) : '?';
+    }
+    return result;
+}
+
+std::optional<std::string> toFileSystem(const std::string& name)
+{
+    if (name.find('\0') != std::string::npos)
+        return std::nullopt;
+    const char* codeset = nl_langinfo(CODESET);
+    Converter converter(codeset, "UTF-32LE");
+    if (!converter.isOpen())
+        return std::nullopt;
+    const std::u32string codePoints = fromAnsi(name).toStdU32String();
     const char* in = reinterpret_cast<const char*>(codePoints.data());
     size_t left = codePoints.size() * sizeof(char32_t);
-    while (!converter.convert(in, left, result)) {
-        char32_t code;
-        std::memcpy(&code, in, sizeof code);
-        result += isUndefinedInCp1252(code) ? static_cast<char>(code) : '?';
-        in += sizeof code;
-        left -= sizeof code;
-    }
+    std::string result;
+    if (!converter.convert(in, left, result))
+        return std::nullopt;
     return result;
 }
 
@@ -135,9 +176,19 @@ const QLocale& RegionalSettings()
     return RegionalSettingsWatcher::locale();
 }
 
+QString ShortDateFormat()
+{
+    const QLocale& settings = RegionalSettings();
+    if (settings.language() == QLocale::C)
+        return QStringLiteral("MM/dd/yyyy");
+    return settings.dateFormat(QLocale::ShortFormat);
+}
+
 std::string DateToStr(const QDate& date)
 {
-    return toAnsi(RegionalSettings().toString(date, QLocale::ShortFormat));
+    QString text = QLocale::c().toString(date, ShortDateFormat());
+    text.removeIf(isDirectionMark);
+    return toAnsi(text);
 }
 
 std::string QuotedStr(const std::string& text)

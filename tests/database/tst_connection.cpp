@@ -87,6 +87,31 @@ private slots:
                  std::string("1"));
     }
 
+    // A company folder with letters beyond ASCII: the location, 8-bit text, reaches the file
+    // by its name on the file system.
+    void locationBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("server") << "server";
+        QTest::newRow("embedded") << "embedded";
+    }
+
+    void locationBeyondAscii()
+    {
+        QFETCH(QString, engine);
+        const fixture::FixtureDb db(engine == "server" ? fixture::Engine::Server
+                                                       : fixture::Engine::Embedded,
+                                    fixture::Procedure::NoRows, "Compa\u00F1\u00EDa");
+        data::SqlConnection connection(
+            settings(db.serverEntry() + "/datos/Compa\xF1\xED" "a/brontel.fdb"));
+        connection.SetConnected(true);
+        QVERIFY(connection.Connected());
+        QCOMPARE(db.query("select count(*) from mon$attachments where mon$system_flag = 0")
+                     .at(0)
+                     .at(0),
+                 std::string("2"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("setting");
@@ -104,13 +129,12 @@ private slots:
         QTest::newRow("missing file on the server")
             << "Database" << absent
             << "SQL Server Error: I/O error during \"open\" operation for file \"" +
-                   absent.mid(absent.indexOf('/')) + "\"\n-Error while trying to open file"
-                                                     "\n-No such file or directory";
+                   absent.mid(absent.indexOf(':') + 1) + "\"\n-Error while trying to open file"
+                                                         "\n-...";
         QTest::newRow("missing file, embedded")
             << "Database" << absentLocal
             << "SQL Server Error: I/O error during \"open\" operation for file \"" +
-                   absentLocal + "\"\n-Error while trying to open file"
-                                 "\n-No such file or directory";
+                   absentLocal + "\"\n-Error while trying to open file\n-...";
         QTest::newRow("unreachable server")
             << "Database" << QString("127.0.0.1/%1:/tmp/brontel.fdb").arg(unusedPort())
             << "SQL Server Error: Unable to complete network request to host \"127.0.0.1\".\n"

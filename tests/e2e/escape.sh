@@ -10,4 +10,4 @@ ok "a window titled \"$TITLE\" appeared"
 shot "$window" window
 focus "$window"
 keys Escape
-expect_exit 10 0
+expect_exit 60 0

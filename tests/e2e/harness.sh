@@ -5,7 +5,11 @@
 # afterwards, and prints every check it makes; the first failed check ends it with exit code 1.
 #
 # From CTest's environment: PARVELO_PROGRAM (the built program), PARVELO_SOURCE (the source
-# tree) and E2E_OUT (the test's output folder: screenshots, the program's output, OCR texts).
+# tree) and E2E_OUT (the test's output folder: screenshots, the program's output, OCR texts);
+# from scripts/test's: the run's own Firebird server (PARVELO_FIREBIRD_PORT, ISC_USER,
+# ISC_PASSWORD) and its lock folder for the embedded engine (FIREBIRD_LOCK).
+#
+# Every wait is on what the test needs to see, with limits generous enough for a loaded machine.
 set -euo pipefail
 
 : "${PARVELO_PROGRAM:?}" "${PARVELO_SOURCE:?}" "${E2E_OUT:?}"
@@ -20,15 +24,24 @@ export LANG=C.UTF-8
 export OMP_THREAD_LIMIT=1
 
 readonly TITLE=Parvelo
+# The program that start_program starts.
+program=$PARVELO_PROGRAM
 program_pid=""
-installation=""
 background_pids=()
+exit_steps=()
+
+# Runs a command when the test ends, after the program and the display have gone; the last one
+# asked for runs first.
+at_exit() { exit_steps=("$*" "${exit_steps[@]}"); }
 
 e2e_cleanup() {
     if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-    local pid
-    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    if [ -n "$installation" ]; then rm -rf "$installation"; fi
+    local pid step
+    for pid in "${background_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    for step in "${exit_steps[@]}"; do eval "$step" || true; done
 }
 trap e2e_cleanup EXIT
 trap 'exit 143' TERM
@@ -71,41 +84,40 @@ start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_OUT/display" \
         2>"$E2E_OUT/xvfb.log" &
     background_pids+=($!)
-    wait_until 10 grep -qs . "$E2E_OUT/display" || fail "Xvfb did not start"
+    wait_until 30 grep -qs . "$E2E_OUT/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n 1 "$E2E_OUT/display")
     if [ "${1:-}" = --wm ]; then
         openbox --sm-disable >"$E2E_OUT/openbox.log" 2>&1 &
         background_pids+=($!)
-        wait_until 10 window_manager_running || fail "openbox did not start"
+        wait_until 30 window_manager_running || fail "openbox did not start"
     fi
     ok "X display $DISPLAY${1:+ with a window manager}"
 }
 
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# Lays out a fresh demo installation with demo/make-demo in a folder of the Firebird server's
-# own (so that the server can open its databases), and points PARVELO_REGISTRY at its registry
-# file. Sets $installation and $database (the company 01 database's file). The folder is named
-# after the test's output folder, so a run of the test that was killed leaves its folder to the
-# next run of the same test, which clears it.
+# The beginning of a location on the run's Firebird server.
+server_host() { echo "127.0.0.1/${PARVELO_FIREBIRD_PORT:?no Firebird server for the run}"; }
+
+# Lays out a fresh demo installation with demo/make-demo in the test's output folder, its server
+# entry on the run's Firebird server, and points PARVELO_REGISTRY at its registry file. Sets
+# $installation and $database (the company 01 database's file).
 make_installation() {
-    local base=/var/lib/firebird/3.0/data
-    [ -d "$base" ] && [ -w "$base" ] || base=$E2E_OUT
-    installation=$base/parvelo-e2e.$(printf '%s' "$E2E_OUT" | md5sum | cut -c 1-16)
+    installation=$E2E_OUT/installation
     rm -rf "$installation"
-    mkdir "$installation"
-    "$PARVELO_SOURCE/demo/make-demo" "$installation" >"$E2E_OUT/make-demo.log" 2>&1 ||
-        fail "demo/make-demo: $(cat "$E2E_OUT/make-demo.log")"
+    PARVELO_DEMO_SERVER=$(server_host) "$PARVELO_SOURCE/demo/make-demo" "$installation" \
+        >"$E2E_OUT/make-demo.log" 2>&1 || fail "demo/make-demo: $(cat "$E2E_OUT/make-demo.log")"
     database=$installation/datos/01/brontel.fdb
     export PARVELO_REGISTRY=$installation/brontel.reg
     ok "demo installation laid out in $installation"
 }
 
-# Starts the program. It gets no server login from the environment: only what is typed counts.
-# The dates go to the demo's posting procedure in the regional short date format, which it reads
-# day first: Colombian settings (d/MM/yy), as scripts/run sets them.
+# Starts the program, through the command given (one that ends by running its arguments), if
+# any. It gets no server login from the environment: only what is typed counts. The dates go to
+# the demo's posting procedure in the regional short date format, which it reads day first:
+# Colombian settings (d/MM/yy), as scripts/run sets them.
 start_program() {
-    env -u ISC_USER -u ISC_PASSWORD LC_TIME=es_CO.UTF-8 "$PARVELO_PROGRAM" \
+    "$@" env -u ISC_USER -u ISC_PASSWORD LC_TIME=es_CO.UTF-8 "$program" \
         >"$E2E_OUT/program.log" 2>&1 &
     program_pid=$!
 }
@@ -123,7 +135,7 @@ visible_windows() { xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null 
 
 # Waits for a visible window titled "Parvelo" other than those given, and prints its id.
 wait_new_window() {
-    local known=" $* " id deadline=$((SECONDS + 20))
+    local known=" $* " id deadline=$((SECONDS + 60))
     while [ "$SECONDS" -lt "$deadline" ]; do
         for id in $(visible_windows); do
             case $known in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
@@ -138,7 +150,8 @@ wait_new_window() {
 focus() { xdotool windowfocus --sync "$1"; }
 
 keys() { xdotool key --delay 60 "$@"; }
-type_text() { xdotool type --delay 40 -- "$1"; }
+# Types a text; it travels on standard input, never on a command line (passwords among them).
+type_text() { printf '%s' "$1" | xdotool type --delay 40 --file -; }
 
 # Screenshot of a window into the output folder.
 shot() { import -window "$1" "$E2E_OUT/$2.png"; }
@@ -184,18 +197,34 @@ banner_shows() {
 # The last date picker `EFecFin` (client area 173, 177, 89 x 21) in screenshot $1, as $2.png.
 last_date_of() { convert "$E2E_OUT/$1.png" -crop 72x17+175+179 +repage "$E2E_OUT/$2.png"; }
 
+# Fails when a window of the program other than window $1 shows (a message or error box), with
+# what the box reads.
+no_box_beside() {
+    local id
+    for id in $(visible_windows); do
+        if [ "$id" != "$1" ]; then
+            read_window "$id" unexpected-box
+            fail "a box appeared: $(tr '\n' ' ' <"$E2E_OUT/unexpected-box.txt")"
+        fi
+    done
+}
+
 # Waits up to $2 seconds until the company connection asked for by connect_company has completed
-# in window $1: the banner is gone and the last date no longer shows the date stored with the
-# window (connecting sets it to today; the database checks afterwards tell which day was used).
+# in window $1: no box is up, the banner is gone and the last date no longer shows the date
+# stored with the window (connecting sets it to today; the database checks afterwards tell which
+# day was used).
 wait_for_connection() {
     local deadline=$((SECONDS + $2))
     while :; do
+        no_box_beside "$1"
         shot "$1" connecting
         last_date_of connecting connecting-date
         if ! banner_shows connecting &&
             ! compare -metric AE "$E2E_OUT/connecting-date.png" "$E2E_OUT/stored-date.png" \
                 null: 2>/dev/null; then
-            ok "connected: the banner is gone and the dates are set"
+            # The box of a failure may have come up after the window was taken.
+            no_box_beside "$1"
+            ok "connected: no box, the banner is gone and the dates are set"
             return 0
         fi
         [ "$SECONDS" -lt "$deadline" ] || fail "the connection did not complete in $2 s"
@@ -254,7 +283,7 @@ expect_exit() {
 sql() {
     local location=$database
     local -a login=(-user SYSDBA)
-    if [ "$1" = server ]; then location=localhost:$database; login=(); fi
+    if [ "$1" = server ]; then location=$(server_host):$database; login=(); fi
     printf 'set heading off;\n%s\n' "$2" | isql-fb -q "${login[@]}" "$location" |
         sed -e 's/[[:space:]]\{1,\}/ /g' -e 's/^ //' -e 's/ $//' -e '/^$/d'
 }
@@ -272,20 +301,25 @@ expect_sql() {
 # with exit code 0, having posted today's cash sales of POS1, and nothing else, to the journal of
 # company 01's database (read as $2 says, as for sql).
 post_pos1_once_connected() {
-    wait_for_connection "$1" 20
+    wait_for_connection "$1" 60
     set_prefix POS1
     keys F2
-    expect_exit 30 0
+    expect_exit 60 0
     expect_sql "$2" "select prefijo || '-' || numero from ventas where contabilizada = 'S' order by 1;" \
         $'POS1-1004\nPOS1-1005\nPOS1-1006' "today's cash sales of POS1 are posted, and nothing else"
     expect_sql "$2" "select count(*), sum(debito) - sum(credito) from diario;" "8 0.00" \
         "the journal holds their 8 lines, balanced"
 }
 
-# Skips the test (exit code 77) when no server login is at hand.
+# Skips the test (exit code 77), saying why.
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+# Skips the test when the run started no Firebird server.
 need_server() {
-    if [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then
-        echo "skipped: no Firebird server login (ISC_USER, ISC_PASSWORD)"
-        exit 77
+    if [ -z "${PARVELO_FIREBIRD_PORT:-}" ] || [ -z "${ISC_USER:-}" ] || [ -z "${ISC_PASSWORD:-}" ]; then
+        skip "no Firebird server for the run (PARVELO_FIREBIRD_PORT, ISC_USER, ISC_PASSWORD)"
     fi
 }

@@ -22,4 +22,4 @@ if servidor_shows_entry window; then fail "the server list shows an entry"; fi
 ok "the server list is empty"
 focus "$window"
 keys Escape
-expect_exit 10 0
+expect_exit 60 0

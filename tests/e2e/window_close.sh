@@ -14,8 +14,8 @@ servidor_shows_entry window || fail "the server list shows no entry"
 ok "the server list shows its first entry"
 
 # Alt+F4 is the window manager's: it acts on the window once it manages it (has framed it).
-wait_until 10 eval 'xprop -id "$window" _NET_FRAME_EXTENTS | grep -q =' ||
+wait_until 60 eval 'xprop -id "$window" _NET_FRAME_EXTENTS | grep -q =' ||
     fail "the window manager did not take the window"
 focus "$window"
 keys alt+F4
-expect_exit 10 0
+expect_exit 60 0

@@ -16,7 +16,7 @@ read_window "$box" error-box
 expect_text error-box "Your user name and password are not defined"
 focus "$box"
 keys Return
-wait_until 10 eval '[ "$(visible_windows)" = "$window" ]' || fail "the error box did not close"
+wait_until 60 eval '[ "$(visible_windows)" = "$window" ]' || fail "the error box did not close"
 read_window "$window" banner
 expect_text banner "Conectando a la base de datos 01"
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -184,16 +183,21 @@ private:
     Handle<Firebird::IAttachment> attachment_;
 };
 
-// Gives the folder to the firebird user, so that the server may create and open files in it.
-void giveToServer(const std::filesystem::path& folder)
+} // namespace
+
+std::uint16_t serverPort()
 {
-    const passwd* firebird = getpwnam("firebird");
-    if (!firebird || chown(folder.c_str(), firebird->pw_uid, firebird->pw_gid) != 0)
-        throw std::runtime_error("cannot give " + folder.string() +
-                                 " to the firebird user: " + std::strerror(errno));
+    const char* port = std::getenv("PARVELO_FIREBIRD_PORT");
+    if (!port || !*port)
+        throw std::runtime_error("PARVELO_FIREBIRD_PORT names no Firebird server: the database "
+                                 "tests run under scripts/test, which starts one");
+    return static_cast<std::uint16_t>(std::stoi(port));
 }
 
-} // namespace
+std::string serverPrefix()
+{
+    return "127.0.0.1/" + std::to_string(serverPort()) + ":";
+}
 
 FixtureDb::FixtureDb(Engine engine, Procedure kind, const std::string& company, int manyRows)
 {
@@ -205,11 +209,7 @@ FixtureDb::FixtureDb(Engine engine, Procedure kind, const std::string& company, 
     root_ = pattern;
     const std::filesystem::path folder = std::filesystem::path(root_) / "datos" / company;
     std::filesystem::create_directories(folder);
-    if (engine == Engine::Server)
-        for (const auto& path : {std::filesystem::path(root_), folder.parent_path(), folder})
-            giveToServer(path);
-
-    serverEntry_ = engine == Engine::Server ? "127.0.0.1:" + root_ : root_;
+    serverEntry_ = engine == Engine::Server ? serverPrefix() + root_ : root_;
     location_ = serverEntry_ + "/datos/" + company + "/brontel.fdb";
     file_ = (folder / "brontel.fdb").string();
 

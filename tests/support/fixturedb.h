@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,11 +8,16 @@
 // <root>/datos/<company>/brontel.fdb, with sample cash sales and a stand-in for the posting
 // procedure contado_kolbra_nit(fecha_ini, fecha_fin, prefijo), all three VARCHAR.
 //
-// On the server (127.0.0.1), SYSDBA logs in with the password of the client's environment
-// (ISC_USER/ISC_PASSWORD); the folder is given to the firebird user so that the server can open
-// the file. With the embedded engine the file belongs to the test's own user. The folder and
-// everything in it go when the fixture is dropped.
+// On the test run's own Firebird server (127.0.0.1, at the port of PARVELO_FIREBIRD_PORT; it runs
+// as the test's user), SYSDBA logs in with the password of the client's environment
+// (ISC_USER/ISC_PASSWORD). The folder, in the temporary folder of the run, and everything in it
+// go when the fixture is dropped.
 namespace fixture {
+
+// The test run's Firebird server: its port, and the beginning of a location on it,
+// "127.0.0.1/<port>:". Throws when the run started no server (the tests run under scripts/test).
+std::uint16_t serverPort();
+std::string serverPrefix();
 
 enum class Engine { Server, Embedded };
 
@@ -45,8 +51,8 @@ public:
     FixtureDb(const FixtureDb&) = delete;
     FixtureDb& operator=(const FixtureDb&) = delete;
 
-    // The server entry of the installation: "127.0.0.1:<root>" on the server, "<root>" for the
-    // embedded engine.
+    // The server entry of the installation: "127.0.0.1/<port>:<root>" on the server, "<root>"
+    // for the embedded engine.
     const std::string& serverEntry() const { return serverEntry_; }
     // The database location as the program builds it: server entry + "/datos/" + company +
     // "/brontel.fdb".

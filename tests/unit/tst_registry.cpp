@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +48,66 @@ QString hexText(Format format, const QString& text)
 }
 
 const QString installKey = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Talvek\\Brontel2018]");
+
+// What reading a file costs the process: CPU time, and how far the peak of its resident memory
+// rose. The peak is reset to the present use first where the system allows it; elsewhere only
+// a rise above the earlier peak is seen.
+class Cost {
+public:
+    Cost() : cpuStart_(processCpuSeconds())
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        peakStart_ = peakKiB();
+    }
+    double cpuSeconds() const { return processCpuSeconds() - cpuStart_; }
+    double peakRiseMiB() const { return double(peakKiB() - peakStart_) / 1024; }
+
+private:
+    static double processCpuSeconds()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+
+    // The peak resident memory of the process (VmHWM), in KiB.
+    static long peakKiB()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string word;
+        while (status >> word) {
+            if (word == "VmHWM:") {
+                long kib = 0;
+                status >> kib;
+                return kib;
+            }
+        }
+        return 0;
+    }
+
+    double cpuStart_;
+    long peakStart_ = 0;
+};
+
+// The key lines and removals of a file that an installer wrote carelessly, or someone hostile:
+// costly when each key's ancestors or each removal's scan grow with the file.
+QString longKeyLine()
+{
+    return installKey.chopped(1) + QString(30000, u'\\') + u']';
+}
+
+QStringList manyRemovals()
+{
+    QStringList created;
+    QStringList removed;
+    for (int i = 0; i < 40000; ++i) {
+        const QString key = installKey.chopped(1) + QStringLiteral("\\Empresa%1]").arg(i);
+        created += key;
+        removed += QStringLiteral("[-") + key.mid(1);
+    }
+    return created + removed;
+}
 
 // The installation key, then the given lines.
 QStringList underKey(const QStringList& lines)
@@ -144,6 +206,13 @@ void TestRegistry::readsInstallationDirectory_data()
         row("missing key",
             {R"([HKEY_LOCAL_MACHINE\SOFTWARE\Talvek\Brontel2017])", R"("Directorio"="C:\\Brontel")"},
             false, "");
+        row("characters beyond the code page, a question mark each",
+            underKey({QStringLiteral("\"Directorio\"=\"C:\\\\\u0100\U0001F600\U000E0041\U000E007F.\"")}),
+            true, "C:\\????.");
+        row("key line of 30,000 backslashes below the key",
+            underKey({R"("Directorio"="C:\\Brontel")", longKeyLine()}), true, "C:\\Brontel");
+        row("40,000 keys removed below the key",
+            underKey({R"("Directorio"="C:\\Brontel")"}) + manyRemovals(), true, "C:\\Brontel");
         row("key under current user only",
             {R"([HKEY_CURRENT_USER\Software\Talvek\Brontel2018])", R"("Directorio"="C:\\Brontel")"},
             false, "");
@@ -162,6 +231,7 @@ void TestRegistry::readsInstallationDirectory()
     QFETCH(QString, error);
 
     const QString name = writeFixture(file);
+    const Cost cost;
     {
         platform::TRegistry Reg(platform::KEY_READ,
                                 std::make_shared<platform::RegFile>(QFile::encodeName(name).toStdString()));
@@ -175,6 +245,10 @@ void TestRegistry::readsInstallationDirectory()
             QCOMPARE(QString::fromStdString(raised.message()), error);
         }
     }
+    // In proportion to the file alone, whatever its lines hold; bounds that a slow machine keeps
+    // with a wide margin.
+    QVERIFY2(cost.cpuSeconds() < 5, qPrintable(QStringLiteral("%1 s of CPU").arg(cost.cpuSeconds())));
+    QVERIFY2(cost.peakRiseMiB() < 256, qPrintable(QStringLiteral("%1 MiB more").arg(cost.peakRiseMiB())));
     QFile after(name);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), file);

@@ -20,7 +20,8 @@
 
 class Installation {
 public:
-    Installation() : folder_(dir_.filePath(QStringLiteral("Brontel 2018")))
+    explicit Installation(const QString& folderName = QStringLiteral("Brontel 2018"))
+        : folder_(dir_.filePath(folderName))
     {
         QDir().mkpath(folder_);
     }

@@ -31,7 +31,7 @@ class ServerProxy {
 public:
     // Notes "connect <n>" when the client opens its n-th connection and "close <n>" when the
     // client ends it; "refuse <n>" when it turned that connection away.
-    explicit ServerProxy(EventLog& log, std::uint16_t serverPort = 3050);
+    ServerProxy(EventLog& log, std::uint16_t serverPort);
     ~ServerProxy();
     ServerProxy(const ServerProxy&) = delete;
     ServerProxy& operator=(const ServerProxy&) = delete;

@@ -225,7 +225,7 @@ void TestCompanyConnection::leavingTheCompanyConnects()
 {
     QFETCH(QString, how);
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
-    ServerProxy relay(log);
+    ServerProxy relay(log, fixture::serverPort());
     start({throughRelay(relay, db), "otro:/srv"}, "07");
     if (QTest::currentTestFailed())
         return;
@@ -284,7 +284,7 @@ void TestCompanyConnection::anEmptyFieldChangesNothing()
     QFETCH(QString, company);
     QFETCH(bool, connectedBefore);
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
-    ServerProxy relay(log);
+    ServerProxy relay(log, fixture::serverPort());
     start({throughRelay(relay, db)}, "07");
     if (QTest::currentTestFailed())
         return;
@@ -361,7 +361,7 @@ void TestCompanyConnection::locationTakesTheTextsUnchanged()
 void TestCompanyConnection::leavingTwiceConnectsTwice()
 {
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
-    ServerProxy relay(log);
+    ServerProxy relay(log, fixture::serverPort());
     start({throughRelay(relay, db)}, "07");
     if (QTest::currentTestFailed())
         return;
@@ -392,7 +392,7 @@ void TestCompanyConnection::leavingTwiceConnectsTwice()
 void TestCompanyConnection::failedConnectAfterASuccessfulOne()
 {
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
-    ServerProxy relay(log);
+    ServerProxy relay(log, fixture::serverPort());
     start({qs(db.serverEntry()), throughRelay(relay, db)}, "07");
     if (QTest::currentTestFailed())
         return;
@@ -443,7 +443,7 @@ void TestCompanyConnection::failedConnectAfterASuccessfulOne()
 void TestCompanyConnection::windowSwitchDoesNotConnect()
 {
     FixtureDb db(Engine::Server, Procedure::Posting, "07");
-    ServerProxy relay(log);
+    ServerProxy relay(log, fixture::serverPort());
     start({throughRelay(relay, db)}, "07");
     if (QTest::currentTestFailed())
         return;
