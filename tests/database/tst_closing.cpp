@@ -1,8 +1,8 @@
 // How the program ends against the real Firebird server: on SIGTERM, SIGINT and SIGHUP after a
 // company connection (when the Firebird client has installed handlers of its own for two of
-// them), and with an end signal or a second F2 coming during a posting run. Each time
-// the close handler runs once, the loop ends with 0, the posting is made at most once, and the
-// server is left with no transaction or connection of the program's.
+// them), and with an end signal or a second F2 coming during a posting run. Each time the close
+// handler runs once, the loop ends with 0, the posting is made at most once, and the server is
+// left with no transaction or connection of the program's.
 #include "support/fixturedb.h"
 #include "window/boxwatch.h"
 #include "window/drive.h"
@@ -27,8 +27,8 @@ using fixture::Procedure;
 
 namespace {
 
-// The posting procedure takes its time: the call that it records first waits a second and a
-// half.
+// The posting procedure takes its time: each call waits a second and a half once it has been
+// recorded, before it posts.
 void slowDown(const FixtureDb& database)
 {
     database.execute("create trigger llamada_lenta for llamadas after insert as"
