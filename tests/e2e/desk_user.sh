@@ -34,6 +34,10 @@ mkdir "$home/demo"
 cp "$PARVELO_SOURCE"/demo/{make-demo,brontel.sql,brontel.reg.in,SERVIDORES.cfg.in} "$home/demo/"
 cp "$PARVELO_PROGRAM" "$home/parvelonit"
 program=$home/parvelonit
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+    cp "$PARVELO_SOURCE/tests/lsan.supp" "$home/lsan.supp"
+    LSAN_OPTIONS=suppressions=$home/lsan.supp
+fi
 
 # Runs a command as the user, with no more environment than a desktop session gives (and the
 # sanitizers' settings of the test run).
@@ -43,7 +47,8 @@ as_desk() {
     setpriv --reuid "$desk" --regid "$desk" --init-groups \
         env -i HOME="$home" USER="$desk" LOGNAME="$desk" PATH=/usr/local/bin:/usr/bin:/bin \
         LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/runtime" ${DISPLAY:+DISPLAY="$DISPLAY"} \
-        ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
+        ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+        ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$@"
 }
 
 # The server, as the firebird account, from a folder of its own.
