@@ -13,9 +13,13 @@ expect_text window "Este programa genera la contabilización" "Origen:" "Paráme
 servidor_shows_entry window || fail "the server list shows no entry"
 ok "the server list shows its first entry"
 
-# Alt+F4 is the window manager's: it acts on the window once it manages it (has framed it).
+# Alt+F4 is the window manager's: it acts on its active window, once it manages the window (has
+# framed it) and has made it the active one.
 wait_until 60 eval 'xprop -id "$window" _NET_FRAME_EXTENTS | grep -q =' ||
     fail "the window manager did not take the window"
-focus "$window"
+xdotool windowactivate --sync "$window"
+wait_until 60 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]' ||
+    fail "the window manager did not make the window active"
+ok "the window manager framed the window and made it active"
 keys alt+F4
 expect_exit 60 0
